@@ -13,6 +13,7 @@
 #include "engine/TvrExportPagesApart.h"
 #include "engine/TvrPageReaders.h"
 #include "engine/TvrReport.h"
+#include "platform/rtl/ThreadPriority.h"
 
 namespace vr {
 
@@ -96,7 +97,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       owner_.queue_.pop_front();
       owner_.queueBytes_ -= copy.Bytes.size();
     }
-    owner_.forBuild_.notify_one();  // room for the build
+    owner_.forBuild_.NotifyOne();  // room for the build
     owner_.sums_.push_back({static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)});
     report_.EMFPages->AddCopy(std::move(copy));
     return true;
@@ -110,7 +111,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       const auto reader = static_cast<size_t>(page_->Reader);
       owner_.played_[reader].push_back(std::move(page_));
     }
-    owner_.forReaders_.notify_all();
+    owner_.forReaders_.NotifyAll();
   }
 
   TvrExportFilterThread& owner_;
@@ -127,7 +128,7 @@ void TvrExportFilterThread::WaitForExport(std::unique_lock<std::mutex>& lock, Re
     for (TvrExportFilter* filter : filters_) worked = filter->WorkWhileWaiting() || worked;
     lock.lock();
     if (!worked) {
-      forExport_.wait(lock, ready);
+      forExport_.Wait(lock, ready);
       return;
     }
   }
@@ -220,12 +221,15 @@ void TvrExportFilterThread::BeginThread(TvrReport& report) {
 }
 
 void TvrExportFilterThread::NotifyAll() {
-  forBuild_.notify_all();
-  forReaders_.notify_all();
-  forExport_.notify_all();
+  forBuild_.NotifyAll();
+  forReaders_.NotifyAll();
+  forExport_.NotifyAll();
 }
 
 void TvrExportFilterThread::Read(int reader) {
+  // The build is the thread everything waits for; a reader ahead of the
+  // export waits anyway.
+  LowerThisThreadPriority(kWorkerPriorityDrop);
   try {
     TEngineContextScope scope;  // a fresh context, this thread's
     TvrReport report(nullptr);
@@ -240,7 +244,7 @@ void TvrExportFilterThread::Read(int reader) {
       int index = 0;
       {
         std::unique_lock<std::mutex> lock(lock_);
-        forReaders_.wait(lock, [&] {
+        forReaders_.Wait(lock, [&] {
           return done_ || stopped_ || !mine.empty() || (!queue_.empty() && RoomToRead()) ||
                  (queue_.empty() && ended_);
         });
@@ -256,7 +260,7 @@ void TvrExportFilterThread::Read(int reader) {
         if (done_ || stopped_ || (queue_.empty() && ended_)) break;
         if (queue_.empty() || !RoomToRead()) {
           lock.unlock();
-          if (freed) forReaders_.notify_all();  // room for the others
+          if (freed) forReaders_.NotifyAll();  // room for the others
           played.clear();
           continue;
         }
@@ -270,7 +274,7 @@ void TvrExportFilterThread::Read(int reader) {
         copy.NewFormats.assign(formats_.begin() + static_cast<std::ptrdiff_t>(formatsKnown), formats_.end());
         formatsKnown = formats_.size();
       }
-      forBuild_.notify_one();  // room in the queue
+      forBuild_.NotifyOne();  // room in the queue
       played.clear();          // outside the lock
       auto page = std::make_unique<TReadPage>();
       page->Reader = reader;
@@ -284,7 +288,7 @@ void TvrExportFilterThread::Read(int reader) {
         std::lock_guard<std::mutex> lock(lock_);
         read_.emplace(index, std::move(page));
       }
-      forExport_.notify_one();
+      forExport_.NotifyOne();
     }
   } catch (...) {
     // A reader that cannot go on (no context, no memory) ends the export.
@@ -304,7 +308,7 @@ void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
   while (handed_ < finished) {
     {
       std::unique_lock<std::mutex> lock(lock_);
-      forBuild_.wait(lock, [&] { return queue_.empty() || queueBytes_ < waiting_ || done_ || stopped_; });
+      forBuild_.Wait(lock, [&] { return queue_.empty() || queueBytes_ < waiting_ || done_ || stopped_; });
       if (done_ || stopped_) return;  // the export has ended (Finish tells why)
     }
     TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_);
@@ -315,9 +319,9 @@ void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
       queue_.push_back(std::move(copy));
     }
     if (readers_.empty())
-      forExport_.notify_one();
+      forExport_.NotifyOne();
     else
-      forReaders_.notify_one();
+      forReaders_.NotifyOne();
     ++handed_;
   }
 }

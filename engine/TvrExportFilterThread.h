@@ -31,7 +31,6 @@
 // thread touches them.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -43,6 +42,7 @@
 #include <vector>
 
 #include "engine/TvrEMFPages.h"
+#include "platform/rtl/TEventCount.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -111,9 +111,12 @@ class TvrExportFilterThread {
 
   // Shared by the threads, under lock_.
   std::mutex lock_;
-  std::condition_variable forBuild_;    // room in the queue, or the export ended
-  std::condition_variable forReaders_;  // a page to read, room for one more read, or the end
-  std::condition_variable forExport_;   // a page read, or the end
+  // Waited on under lock_. Not condition variables: the build notifies the
+  // readers with each page, and a condition variable's notify can make it
+  // wait until readers woken before have been given a core.
+  TEventCount forBuild_;    // room in the queue, or the export ended
+  TEventCount forReaders_;  // a page to read, room for one more read, or the end
+  TEventCount forExport_;   // a page read, or the end
   std::deque<TvrPageCopy> queue_;    // handed over, not yet taken by a reader
   size_t queueBytes_ = 0;            // the bytes of the pages in queue_
   bool ended_ = false;               // no more pages come

@@ -55,7 +55,10 @@ struct TOstraReportLink {
   std::vector<std::array<AnsiString, 2>> Params;  // name, value expression; at most 101
   bool operator==(const TOstraReportLink&) const = default;
   // Equal to a link made anew.
-  bool IsDefault() const { return *this == TOstraReportLink{}; }
+  bool IsDefault() const {
+    static const TOstraReportLink kNew{};  // made once: a check per printed object
+    return *this == kNew;
+  }
 };
 inline constexpr uint16_t lkWebPage = 1;
 inline constexpr uint16_t lkReport = 2;
@@ -65,7 +68,10 @@ struct TOstraSubmitInfo {
   AnsiString ValueKey, ValueName, Third;  // Third is neither stored nor used
   bool operator==(const TOstraSubmitInfo&) const = default;
   // Equal to a submit record made anew.
-  bool IsDefault() const { return *this == TOstraSubmitInfo{}; }
+  bool IsDefault() const {
+    static const TOstraSubmitInfo kNew{};  // made once: a check per printed object
+    return *this == kNew;
+  }
 };
 
 struct TOnlineWriteParam {
@@ -81,7 +87,10 @@ struct TOnlineWriteInfo {
   std::vector<TOnlineWriteParam> Items;
   bool operator==(const TOnlineWriteInfo&) const = default;
   // Equal to an editing record made anew.
-  bool IsDefault() const { return *this == TOnlineWriteInfo{}; }
+  bool IsDefault() const {
+    static const TOnlineWriteInfo kNew{};  // made once: a check per printed object
+    return *this == kNew;
+  }
 };
 inline constexpr uint8_t owChoice = 3;
 

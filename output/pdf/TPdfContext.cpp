@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -31,6 +30,8 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
+#include "platform/rtl/TEventCount.h"
+#include "platform/rtl/ThreadPriority.h"
 #include "output/pdf/TPdfPage.h"
 #include "output/pdf/TPdfStream.h"
 #include "output/pdf/TPdfWord.h"
@@ -110,7 +111,7 @@ class TPdfPacker {
       std::lock_guard<std::mutex> lock(lock_);
       ending_ = true;
     }
-    wake_.notify_all();
+    wake_.NotifyAll();
     for (std::thread& t : workers_) t.join();
   }
   TPdfPacker(const TPdfPacker&) = delete;
@@ -132,7 +133,7 @@ class TPdfPacker {
       return;
     }
     // One worker is woken; one that finds more work waiting wakes another.
-    wake_.notify_one();
+    wake_.NotifyOne();
     unwoken_ = false;
   }
   // Whether the work handed over first is done.
@@ -144,7 +145,7 @@ class TPdfPacker {
   void Wait(TPdfStream& stream) {
     if (waiting_.empty() || waiting_.front().first != &stream) PdfInternalError("a page waited for out of turn");
     if (unwoken_) {
-      wake_.notify_one();
+      wake_.NotifyOne();
       unwoken_ = false;
     }
     std::future<void> done = std::move(waiting_.front().second);
@@ -155,24 +156,27 @@ class TPdfPacker {
  private:
   static constexpr int kMostWorkers = 8;
   void Work() {
+    LowerThisThreadPriority(kWorkerPriorityDrop);  // beside a build, it gives way to it
     for (;;) {
       std::function<void()> job;
       bool more = false;
       {
         std::unique_lock<std::mutex> lock(lock_);
-        wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+        wake_.Wait(lock, [this] { return ending_ || !jobs_.empty(); });
         if (jobs_.empty()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
         more = !jobs_.empty();
       }
-      if (more) wake_.notify_one();
+      if (more) wake_.NotifyOne();
       job();
     }
   }
   std::vector<std::thread> workers_;
   std::mutex lock_;
-  std::condition_variable wake_;
+  // Not a condition variable: the export thread hands work over, and must
+  // not wait there for workers woken before to be given a core.
+  TEventCount wake_;
   std::deque<std::function<void()>> jobs_;  // under lock_
   bool ending_ = false;                     // under lock_
   std::deque<std::pair<TPdfStream*, std::future<void>>> waiting_;  // Finish's thread only
