@@ -12,10 +12,6 @@
 
 namespace vr {
 
-bool ReadBool(TStream& s) { return s.ReadU8() != 0; }
-uint8_t ReadByte(TStream& s) { return s.ReadU8(); }
-uint16_t ReadWord(TStream& s) { return s.ReadU16(); }
-int32_t ReadInteger(TStream& s) { return s.ReadI32(); }
 void WriteBool(TStream& s, bool v) { s.WriteU8(v ? 1 : 0); }
 void WriteByte(TStream& s, uint8_t v) { s.WriteU8(v); }
 void WriteWord(TStream& s, uint16_t v) { s.WriteU16(v); }

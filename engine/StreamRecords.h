@@ -14,10 +14,10 @@
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr {
 
-class TStream;
 class TStringList;
 class TFont;
 
@@ -40,10 +40,11 @@ class ECorruptTemplate : public EReadError {
   using EReadError::EReadError;
 };
 
-bool ReadBool(TStream& s);
-uint8_t ReadByte(TStream& s);
-uint16_t ReadWord(TStream& s);
-int32_t ReadInteger(TStream& s);
+// Inline: an object record is some thirty numbers read one after another.
+inline bool ReadBool(TStream& s) { return s.ReadU8() != 0; }
+inline uint8_t ReadByte(TStream& s) { return s.ReadU8(); }
+inline uint16_t ReadWord(TStream& s) { return s.ReadU16(); }
+inline int32_t ReadInteger(TStream& s) { return s.ReadI32(); }
 void WriteBool(TStream& s, bool v);
 void WriteByte(TStream& s, uint8_t v);
 void WriteWord(TStream& s, uint16_t v);

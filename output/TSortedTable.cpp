@@ -66,12 +66,6 @@ int32_t TSortedTable<Value>::Keys(int Index) const {
   return items_[Index].Key;
 }
 
-template <class Value>
-const Value& TSortedTable<Value>::ValueAt(int Index) const {
-  CheckIndex(Index);
-  return items_[Index].V;
-}
-
 template class TSortedTable<int32_t>;
 template class TSortedTable<AnsiString>;
 

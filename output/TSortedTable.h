@@ -43,8 +43,12 @@ class TSortedTable : public TObject {
   // The key at a position; raises vr::Exception "Index out of bounds" outside
   // 0..Count-1.
   int32_t Keys(int Index) const;
-  // The value at a position (same bounds rule as Keys).
-  const Value& ValueAt(int Index) const;
+  // The value at a position (same bounds rule as Keys). Inline: the PDF
+  // text asks it of every character it writes.
+  const Value& ValueAt(int Index) const {
+    if (Index < 0 || Index >= Count()) CheckIndex(Index);  // raises
+    return items_[static_cast<size_t>(Index)].V;
+  }
   // Allocates room for at least Entries entries, rounded up to whole blocks
   // of kGrowBy, for a caller that knows how many it will add.
   void Reserve(int Entries);

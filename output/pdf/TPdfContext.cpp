@@ -765,6 +765,9 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       // in the font of the face that has it, in a run of its own).
       bool italic = false, bold = false;
       int offset = 0, accumulated = 0;
+      // Whether the text point was last checked against the run's start
+      // with nothing moved since (it changes only where a run ends).
+      bool placed = false;
       std::string run;
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
       auto moveTo = [&](int at) {
@@ -802,7 +805,10 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
           c = int(NextCodePoint(word->Text, at));
         else
           ++at;
-        if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
+        if (!placed) {
+          if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
+          placed = true;
+        }
         TLogicalFont* lf = fontFor(word->Font, c);
         if (!lf) {
           // No installed face has it: its font's missing glyph, told once.
@@ -823,6 +829,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
         const int width = f->Widths.ValueAt(index);
         const int piece = index / TLogicalFont::kCodesPerResource;
         if (f->Number != currentFont || piece != currentPiece || word->Size != currentSize) {
+          placed = false;
           currentFont = f->Number;
           currentPiece = piece;
           currentSize = word->Size;

@@ -15,33 +15,82 @@
 
 namespace vr {
 
-std::string PdfDeflate(const std::string& data) {
-  z_stream z{};
-  if (deflateInit(&z, 9) != Z_OK) throw Exception("Compression error");
-  size_t n = data.size();
-  std::string out((n + n / 10 + 12 + 255) / 256 * 256, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = uInt(n);
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
-  for (;;) {
-    int rc = deflate(&z, Z_FINISH);
-    if (rc < 0 && rc != Z_BUF_ERROR) {
-      deflateEnd(&z);
-      throw Exception("Compression error");
-    }
-    if (rc == Z_STREAM_END) break;
-    size_t used = out.size() - z.avail_out;
-    out.resize(out.size() + 256);
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-    z.avail_out = uInt(out.size() - used);
+namespace {
+
+// A thread's deflate stream and the room its output is made in, kept from
+// one stream it packs to the next (the pages of a document, one after the
+// other): a stream reset packs the very bytes one made anew does, and the
+// next page finds its memory where the last one left it, not allocated,
+// touched and handed back for each.
+class TDeflater {
+ public:
+  // Room kept for output up to this size; a larger stream (a big picture,
+  // a font file) is packed into room of its own, not kept for the thread.
+  static constexpr size_t kMostKeptRoom = size_t{4} << 20;
+
+  TDeflater() = default;
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  ~TDeflater() {
+    if (ready_) deflateEnd(&z_);
   }
-  out.resize(z.total_out);
-  // The room was sized for the input: a stream kept until the document ends
-  // holds only its packed bytes.
-  out.shrink_to_fit();
-  deflateEnd(&z);
-  return out;
+
+  std::string Deflate(const std::string& data) {
+    Start();
+    const size_t n = data.size();
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z_.avail_in = uInt(n);
+    // Room for the whole output of one call (what zlib answers for the
+    // input), so the stream is finished in one step as a rule.
+    const size_t bound = deflateBound(&z_, uLong(n));
+    std::string own;
+    std::string& out = bound <= kMostKeptRoom ? room_ : own;
+    if (out.size() < bound) out.resize(bound);
+    z_.next_out = reinterpret_cast<Bytef*>(out.data());
+    z_.avail_out = uInt(out.size());
+    for (;;) {
+      const int rc = deflate(&z_, Z_FINISH);
+      if (rc == Z_STREAM_END) break;
+      if (rc < 0 && rc != Z_BUF_ERROR) Fail();
+      // Short of room after all: more, past what is written.
+      const size_t used = out.size() - z_.avail_out;
+      out.resize(out.size() + 256);
+      z_.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+      z_.avail_out = uInt(out.size() - used);
+    }
+    // Exactly the packed bytes: a stream kept until the document ends holds
+    // no room for growing.
+    std::string packed(out.data(), size_t(z_.total_out));
+    if (room_.size() > kMostKeptRoom) std::string().swap(room_);
+    return packed;
+  }
+
+ private:
+  void Start() {
+    if (ready_ && deflateReset(&z_) == Z_OK) return;
+    if (ready_) deflateEnd(&z_);
+    ready_ = false;
+    z_ = z_stream{};
+    if (deflateInit(&z_, 9) != Z_OK) throw Exception("Compression error");
+    ready_ = true;
+  }
+  [[noreturn]] void Fail() {
+    // The stream is made anew for the next call.
+    deflateEnd(&z_);
+    ready_ = false;
+    throw Exception("Compression error");
+  }
+
+  z_stream z_{};
+  bool ready_ = false;
+  std::string room_;
+};
+
+}  // namespace
+
+std::string PdfDeflate(const std::string& data) {
+  thread_local TDeflater deflater;
+  return deflater.Deflate(data);
 }
 
 void TPdfStream::AppendFixed(double value, int decimals) {

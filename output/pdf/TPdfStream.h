@@ -51,8 +51,9 @@ class TPdfStream : public TPdfDictionary {
 // Bytes that a stream smaller than this after deflate must save to be
 // written compressed.
 inline constexpr size_t kPdfCompressionSaving = 20;
-// Deflate as the stream writer does (level 9, growing output buffer);
-// raises "Compression error" on a zlib failure.
+// Deflate as the stream writer does (level 9; each thread keeps its stream,
+// reset for each call, and its output room); raises "Compression error" on
+// a zlib failure.
 std::string PdfDeflate(const std::string& data);
 
 }  // namespace vr

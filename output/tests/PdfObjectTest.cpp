@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "output/QPDFSecurity.h"
 #include "output/pdf/TPdfArray.h"
 #include "output/pdf/TPdfContext.h"
@@ -145,6 +149,74 @@ TEST_F(PdfObjectTest, StreamsCompressOnlyWhenItSavesTwentyBytes) {
 
 // Text positions are written from their hundredths: the same text as the
 // quotient written with two decimals, for whole and broken values alike.
+// What a stream made anew for the one input packs it into: level 9, the
+// whole input finished in one call.
+std::string DeflatedAnew(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  std::string out(deflateBound(&z, uLong(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = uInt(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A page's content as the text writer makes it: moves, font selections and
+// shows, `lines` of them, varied by `seed`.
+std::string PageContent(int lines, unsigned seed) {
+  std::string text = "1 0 0 -1 0 842 cm BT 1 0 0 -1 0 0 Tm";
+  for (int i = 0; i < lines; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += " " + std::to_string(seed % 59000 / 100.0) + " " + std::to_string(i * 13.5) + " Td /F" +
+            std::to_string(1 + seed % 3) + " 900 Tf <";
+    for (int k = 0; k < 8; ++k) text += "0123456789ABCDEF"[(seed >> (k * 3)) % 16];
+    text += ">Tj";
+  }
+  return text + " ET";
+}
+
+// Each thread packs the streams of its documents one after another: what
+// one stream leaves behind (its window, its room, a larger stream packed
+// before it) must not reach the bytes of the next, on any thread.
+TEST(PdfDeflate, EachStreamPacksAsOneMadeAnewWhateverCameBefore) {
+  std::string mixed(6u << 20, '\0');  // past the room a thread keeps
+  unsigned seed = 7;
+  for (char& c : mixed) {
+    seed = seed * 1103515245u + 12345u;
+    c = char(seed >> 24);
+  }
+  const std::vector<std::string> inputs = {
+      PageContent(2000, 1), PageContent(2000, 1), "", "x", PageContent(40, 2), mixed,
+      PageContent(3000, 3), std::string(100000, ' '), "abababababababababababababcdef",
+  };
+  std::vector<std::string> anew;
+  for (const std::string& in : inputs) anew.push_back(DeflatedAnew(in));
+  auto packAll = [&](std::vector<std::string>& packed) {
+    for (const std::string& in : inputs) packed.push_back(PdfDeflate(in));
+  };
+  std::vector<std::string> here;
+  packAll(here);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    EXPECT_EQ(here[i], anew[i]) << "input " << i << " (" << inputs[i].size() << " bytes)";
+    EXPECT_EQ(Inflate(here[i], inputs[i].size()), inputs[i]) << "input " << i;
+  }
+  // The same on three threads at once, and again here after them.
+  std::vector<std::vector<std::string>> onThreads(3);
+  {
+    std::vector<std::thread> threads;
+    for (auto& packed : onThreads) threads.emplace_back([&packAll, &packed] { packAll(packed); });
+    for (std::thread& t : threads) t.join();
+  }
+  for (const auto& packed : onThreads) EXPECT_EQ(packed, anew);
+  std::vector<std::string> again;
+  packAll(again);
+  EXPECT_EQ(again, anew);
+}
+
 TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
   const double cases[] = {0,      -0.0,    1,        -1,       5,       -5,        99,    -99,    100,
                           -100,   12345,   -12345,   250000,   -1e9,    123456789012, 0.5, -0.5, 12.5,

@@ -32,15 +32,6 @@ void TStream::ReadBuffer(void* buffer, size_t count) {
   if (Read(buffer, count) != count) throw EReadError(kSReadError);
 }
 
-namespace {
-// The fixed-size reads of numbers, copied in place from a memory stream.
-template <size_t N>
-void ReadFixed(TStream& s, bool memory, unsigned char (&b)[N]) {
-  if (memory && static_cast<TMemoryStream&>(s).ReadWhole(b, N)) return;
-  s.ReadBuffer(b, N);
-}
-}  // namespace
-
 void TStream::WriteBuffer(const void* buffer, size_t count) {
   if (count == 0) return;
   if (Write(buffer, count) != count) throw EWriteError("Stream write error");
@@ -60,25 +51,6 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     count -= static_cast<int64_t>(n);
   }
   return total;
-}
-
-uint8_t TStream::ReadU8() {
-  unsigned char b[1];
-  ReadFixed(*this, memoryReads_, b);
-  return b[0];
-}
-
-uint16_t TStream::ReadU16() {
-  unsigned char b[2];
-  ReadFixed(*this, memoryReads_, b);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
-uint32_t TStream::ReadU32() {
-  unsigned char b[4];
-  ReadFixed(*this, memoryReads_, b);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
 }
 
 int64_t TStream::ReadI64() {

@@ -42,10 +42,12 @@ class TStream : public TObject {
   // Copies count bytes from source (from its start and all of it when 0).
   int64_t CopyFrom(TStream& source, int64_t count);
 
-  uint8_t ReadU8();
-  uint16_t ReadU16();
+  // Inline: a memory stream's numbers are copied from its buffer in place
+  // (defined after TMemoryStream).
+  inline uint8_t ReadU8();
+  inline uint16_t ReadU16();
   int16_t ReadI16() { return static_cast<int16_t>(ReadU16()); }
-  uint32_t ReadU32();
+  inline uint32_t ReadU32();
   int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }
   int64_t ReadI64();
   float ReadF32();
@@ -66,6 +68,13 @@ class TStream : public TObject {
   // Set by a memory stream: its reads copy from its buffer without a call
   // through Read (which it does not let a subclass change).
   bool memoryReads_ = false;
+
+ private:
+  // The N bytes of a number: from a memory stream's buffer in place, else
+  // (another stream, or past the buffer's end, where the error is raised)
+  // through ReadBuffer.
+  template <size_t N>
+  void ReadFixed(unsigned char (&b)[N]);
 };
 
 // A stream over a growable byte buffer that it owns.
@@ -112,6 +121,31 @@ class TMemoryStream : public TStream {
   std::string data_;
   size_t pos_ = 0;
 };
+
+template <size_t N>
+inline void TStream::ReadFixed(unsigned char (&b)[N]) {
+  if (memoryReads_ && static_cast<TMemoryStream*>(this)->ReadWhole(b, N)) return;
+  ReadBuffer(b, N);
+}
+
+inline uint8_t TStream::ReadU8() {
+  unsigned char b[1];
+  ReadFixed(b);
+  return b[0];
+}
+
+inline uint16_t TStream::ReadU16() {
+  unsigned char b[2];
+  ReadFixed(b);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+inline uint32_t TStream::ReadU32() {
+  unsigned char b[4];
+  ReadFixed(b);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
 
 // File open modes, as the class library names them.
 enum : unsigned {

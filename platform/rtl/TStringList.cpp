@@ -43,13 +43,22 @@ int TStringList::Compare(const AnsiString& a, const AnsiString& b) const {
 
 int TStringList::Add(const AnsiString& s) { return AddObject(s, nullptr); }
 
+int TStringList::Add(AnsiString&& s) {
+  if (sorted_) return AddObject(s, nullptr);
+  items_.push_back(Item{std::move(s), nullptr});
+  return Count() - 1;
+}
+
 int TStringList::AddObject(const AnsiString& s, TObject* o) {
   int index = Count();
-  if (sorted_) {
-    if (Find(s, index)) {
-      if (duplicates_ == TDuplicates::dupIgnore) return index;
-      if (duplicates_ == TDuplicates::dupError) throw EListError("String list does not allow duplicates");
-    }
+  if (!sorted_) {
+    // Appended: nothing to search for or to move aside.
+    items_.push_back(Item{s, o});
+    return index;
+  }
+  if (Find(s, index)) {
+    if (duplicates_ == TDuplicates::dupIgnore) return index;
+    if (duplicates_ == TDuplicates::dupError) throw EListError("String list does not allow duplicates");
   }
   items_.insert(items_.begin() + index, Item{s, o});
   return index;

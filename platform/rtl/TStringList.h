@@ -41,6 +41,9 @@ class TStringList : public TObject {
   // Add returns the index of the new line (in a sorted list its sorted
   // place; a duplicate ignored under dupIgnore gives the existing index).
   int Add(const AnsiString& s);
+  // The same, taking the text's bytes rather than copying them (a line put
+  // together for the list).
+  int Add(AnsiString&& s);
   int AddObject(const AnsiString& s, TObject* o);
   void Insert(int i, const AnsiString& s);
   void InsertObject(int i, const AnsiString& s, TObject* o);

@@ -47,6 +47,26 @@ TEST(TStringList, SortedListsAndDuplicates) {
   EXPECT_THROW(l.Insert(0, "z"), EListError);
   EXPECT_THROW(l[3], EListError);
   EXPECT_EQ(l.IndexOf("a"), 0);
+  // A named line goes to its sorted place as a line made for the call
+  // does, and is left as it was.
+  const AnsiString named = "a2";
+  EXPECT_EQ(l.Add(named), 1);
+  EXPECT_EQ(named, "a2");
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"A", "a2", "B", "b"}));
+}
+
+TEST(TStringList, AppendedLinesKeepTheirOrderAndTheirSources) {
+  TStringList l;
+  TStringList tag;
+  const AnsiString named = "named";
+  EXPECT_EQ(l.Add(named), 0);
+  EXPECT_EQ(l.Add(named + "!"), 1);
+  EXPECT_EQ(l.AddObject("tagged", &tag), 2);
+  EXPECT_EQ(l.Add(AnsiString(40, 'x')), 3);  // past the short-text room
+  EXPECT_EQ(named, "named");
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"named", "named!", "tagged", AnsiString(40, 'x')}));
+  EXPECT_EQ(l.Objects(2), &tag);
+  EXPECT_EQ(l.Objects(0), nullptr);
 }
 
 TEST(TStringList, NameValuePairsAndObjects) {

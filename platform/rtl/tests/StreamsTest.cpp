@@ -44,6 +44,33 @@ TEST(Streams, ReadPastTheEndRaises) {
   EXPECT_THROW(s.ReadU8(), EReadError);
 }
 
+// Numbers are read from a memory stream's buffer in place and from any
+// other stream through its Read: the same values, and the same error past
+// the end, either way.
+TEST(Streams, NumbersReadTheSameFromMemoryAndFromAFile) {
+  const std::string bytes("\x7F\x34\x12\xFE\xFF\xFF\xFF\x01\x02", 9);
+  char tmpl[] = "/tmp/vessa-numbers-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const AnsiString name = IncludeTrailingPathDelimiter(tmpl) + "numbers.bin";
+  WriteFileBytes(name, bytes);
+  TMemoryStream memory(bytes);
+  TFileStream file(name, fmOpenRead);
+  for (TStream* s : {static_cast<TStream*>(&memory), static_cast<TStream*>(&file)}) {
+    SCOPED_TRACE(s == &memory ? "memory" : "file");
+    EXPECT_EQ(s->ReadU8(), 0x7F);
+    EXPECT_EQ(s->ReadU16(), 0x1234);
+    EXPECT_EQ(s->ReadI32(), -2);
+    EXPECT_EQ(s->ReadU16(), 0x0201);
+    EXPECT_THROW(s->ReadU8(), EReadError);
+    s->SetPosition(7);
+    EXPECT_THROW(s->ReadU32(), EReadError);
+    s->SetPosition(8);
+    EXPECT_THROW(s->ReadU16(), EReadError);
+  }
+  DeleteFile(name);
+  rmdir(tmpl);
+}
+
 TEST(Streams, SeekAndCopy) {
   TMemoryStream a(std::string("hello"));
   EXPECT_EQ(a.Seek(-2, TSeekOrigin::soEnd), 3);
