@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -144,7 +145,20 @@ bool IsWord(std::string_view html, size_t from, size_t to, std::string_view a) {
   }
   return true;
 }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+// What ends a run of a tag's characters, a byte looked up once each: the
+// bytes of a page are nearly all inside its tags.
+enum : uint8_t { kBlank = 1, kEquals = 2, kTagEnd = 4, kSlash = 8 };
+struct TTagBytes {
+  uint8_t Of[256] = {};
+  constexpr TTagBytes() {
+    for (const char c : {' ', '\t', '\r', '\n', '\f'}) Of[static_cast<unsigned char>(c)] = kBlank;
+    Of[static_cast<unsigned char>('=')] = kEquals;
+    Of[static_cast<unsigned char>('>')] = kTagEnd;
+    Of[static_cast<unsigned char>('/')] = kSlash;
+  }
+  uint8_t operator[](char c) const { return Of[static_cast<unsigned char>(c)]; }
+};
+constexpr TTagBytes kTagBytes;
 
 // The values of the src and href attributes of the page's tags. Only markup
 // is read: text between tags (a cell that reads "src=x" names no file),
@@ -184,24 +198,24 @@ size_t ScanReferences(std::string_view html, bool whole, std::vector<std::string
     const size_t nameEnd = p;
     // Attributes up to the tag's end: name, and "=" with a quoted or bare value.
     while (p < n && html[p] != '>') {
-      if (IsBlank(html[p]) || html[p] == '/') {
+      if (kTagBytes[html[p]] & (kBlank | kSlash)) {
         ++p;
         continue;
       }
       const size_t attrAt = p;
-      while (p < n && !IsBlank(html[p]) && html[p] != '=' && html[p] != '>') ++p;
+      while (p < n && !(kTagBytes[html[p]] & (kBlank | kEquals | kTagEnd))) ++p;
       const size_t attrEnd = p;
-      while (p < n && IsBlank(html[p])) ++p;
+      while (p < n && kTagBytes[html[p]] == kBlank) ++p;
       if (p >= n || html[p] != '=') continue;
       ++p;
-      while (p < n && IsBlank(html[p])) ++p;
+      while (p < n && kTagBytes[html[p]] == kBlank) ++p;
       size_t value = p, end;
       if (p < n && (html[p] == '"' || html[p] == '\'')) {
         value = p + 1;
         end = std::min(html.find(html[p], value), n);
         p = end < n ? end + 1 : n;
       } else {
-        while (p < n && !IsBlank(html[p]) && html[p] != '>') ++p;
+        while (p < n && !(kTagBytes[html[p]] & (kBlank | kTagEnd))) ++p;
         end = p;
       }
       if (!closing && (IsWord(html, attrAt, attrEnd, "src") || IsWord(html, attrAt, attrEnd, "href")))
