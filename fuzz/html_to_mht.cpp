@@ -2,8 +2,8 @@
 // the page's HTML; a few files beside it ("a.jpg", "sub/b.png") and one
 // outside its folder ("../outside.txt") can be referenced. Checks that the
 // conversion answers, that a written archive is one multipart message with
-// its boundary at the end, and that no file outside the page's folder is
-// ever packed.
+// its boundary at the end, that no file outside the page's folder is
+// ever packed, and that the page's part decodes to the page.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "output/HtmlToMht.h"
+#include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
 
 namespace {
@@ -52,5 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.compare(0, 5, "From:") != 0) std::abort();
   if (bytes.size() < end.size() || bytes.compare(bytes.size() - end.size(), end.size(), end) != 0) std::abort();
   if (bytes.find("outside.txt") != std::string::npos) std::abort();
+  // The page's part, its first, is the page's bytes.
+  const std::string head = "Content-Location: thismessage:/index.html\r\n\r\n";
+  const size_t from = bytes.find(head);
+  if (from == std::string::npos) std::abort();
+  const size_t to = bytes.find("\r\n\r\n--", from + head.size());
+  if (to == std::string::npos) std::abort();
+  if (vr::DecodeBase64(std::string_view(bytes).substr(from + head.size(), to - from - head.size())) !=
+      std::string_view(reinterpret_cast<const char*>(data), size))
+    std::abort();
   return 0;
 }

@@ -2,8 +2,8 @@
 #include "output/HtmlToMht.h"
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -124,7 +124,7 @@ std::string LocalReference(const std::string& raw) {
 
 // Where the lower-case ASCII text `a` next occurs in `text` from `from`,
 // ASCII letters of the text compared without regard to case.
-size_t FindNoCase(const std::string& text, const std::string& a, size_t from) {
+size_t FindNoCase(std::string_view text, std::string_view a, size_t from) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
                               a.begin(), a.end(), [&](char t, char p) { return lower(t) == p; });
@@ -132,11 +132,12 @@ size_t FindNoCase(const std::string& text, const std::string& a, size_t from) {
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetterOrDigit(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
 // Whether html[from, to) is the lower-case ASCII word `a`, its letters
 // compared without regard to case (a page holds a tag for each cell, each
 // of several attributes: none of them is copied to be compared).
-bool IsWord(const std::string& html, size_t from, size_t to, std::string_view a) {
+bool IsWord(std::string_view html, size_t from, size_t to, std::string_view a) {
   if (to - from != a.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {
     const char c = html[from + k];
@@ -144,7 +145,20 @@ bool IsWord(const std::string& html, size_t from, size_t to, std::string_view a)
   }
   return true;
 }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+// What ends a run of a tag's characters, a byte looked up once each: the
+// bytes of a page are nearly all inside its tags.
+enum : uint8_t { kBlank = 1, kEquals = 2, kTagEnd = 4, kSlash = 8 };
+struct TTagBytes {
+  uint8_t Of[256] = {};
+  constexpr TTagBytes() {
+    for (const char c : {' ', '\t', '\r', '\n', '\f'}) Of[static_cast<unsigned char>(c)] = kBlank;
+    Of[static_cast<unsigned char>('=')] = kEquals;
+    Of[static_cast<unsigned char>('>')] = kTagEnd;
+    Of[static_cast<unsigned char>('/')] = kSlash;
+  }
+  uint8_t operator[](char c) const { return Of[static_cast<unsigned char>(c)]; }
+};
+constexpr TTagBytes kTagBytes;
 
 // The values of the src and href attributes of the page's tags. Only markup
 // is read: text between tags (a cell that reads "src=x" names no file),
@@ -155,7 +169,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 // the answer is how much of it was. A tag, comment or script element whose
 // end is not in it yet is left for the next piece, unless `whole` says no
 // more text follows.
-size_t ScanReferences(const std::string& html, bool whole, std::vector<std::string>& refs) {
+size_t ScanReferences(std::string_view html, bool whole, std::vector<std::string>& refs) {
   const size_t n = html.size();
   size_t i = 0;
   while ((i = html.find('<', i)) != std::string::npos) {
@@ -166,7 +180,7 @@ size_t ScanReferences(const std::string& html, bool whole, std::vector<std::stri
       return at;
     };
     if (!whole && n - i < 4) return later();
-    if (html.compare(i, 4, "<!--") == 0) {
+    if (n - i >= 4 && html[i + 1] == '!' && html[i + 2] == '-' && html[i + 3] == '-') {
       const size_t close = html.find("-->", i + 4);
       if (close == std::string::npos) return whole ? n : later();
       i = close + 3;
@@ -180,32 +194,32 @@ size_t ScanReferences(const std::string& html, bool whole, std::vector<std::stri
     const bool closing = html[p] == '/';
     if (closing) ++p;
     const size_t nameAt = p;
-    while (p < n && std::isalnum(static_cast<unsigned char>(html[p]))) ++p;
+    while (p < n && IsAsciiLetterOrDigit(html[p])) ++p;
     const size_t nameEnd = p;
     // Attributes up to the tag's end: name, and "=" with a quoted or bare value.
     while (p < n && html[p] != '>') {
-      if (IsBlank(html[p]) || html[p] == '/') {
+      if (kTagBytes[html[p]] & (kBlank | kSlash)) {
         ++p;
         continue;
       }
       const size_t attrAt = p;
-      while (p < n && !IsBlank(html[p]) && html[p] != '=' && html[p] != '>') ++p;
+      while (p < n && !(kTagBytes[html[p]] & (kBlank | kEquals | kTagEnd))) ++p;
       const size_t attrEnd = p;
-      while (p < n && IsBlank(html[p])) ++p;
+      while (p < n && kTagBytes[html[p]] == kBlank) ++p;
       if (p >= n || html[p] != '=') continue;
       ++p;
-      while (p < n && IsBlank(html[p])) ++p;
+      while (p < n && kTagBytes[html[p]] == kBlank) ++p;
       size_t value = p, end;
       if (p < n && (html[p] == '"' || html[p] == '\'')) {
         value = p + 1;
         end = std::min(html.find(html[p], value), n);
         p = end < n ? end + 1 : n;
       } else {
-        while (p < n && !IsBlank(html[p]) && html[p] != '>') ++p;
+        while (p < n && !(kTagBytes[html[p]] & (kBlank | kTagEnd))) ++p;
         end = p;
       }
       if (!closing && (IsWord(html, attrAt, attrEnd, "src") || IsWord(html, attrAt, attrEnd, "href")))
-        refs.push_back(html.substr(value, end - value));
+        refs.emplace_back(html.substr(value, end - value));
     }
     if (!whole && p >= n) return later();
     i = p;
@@ -247,83 +261,90 @@ void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
   Put(s, "\r\n\r\n");
 }
 
-// A page's base64 text, encoded and written on a thread of its own while
-// the thread that hands the pieces over goes on (reading or writing the
-// page, and searching it for further parts): the archive's bytes are the
-// same, in the same order. At most
-// kPiecesWaiting pieces wait to be encoded. What the writing raised (a full
-// disk) is raised again on the reading thread at its next piece or at the
-// end; a handing thread that gives up stops the writer before it goes.
-class TEncodingWriter {
+// Strings worked on in the order they are handed over, by a thread of its
+// own while the handing thread goes on: a page part's bytes searched for
+// further parts, and its pieces encoded and written. At most kWaiting
+// strings wait; a string worked on is emptied and its room handed back with
+// a later Put, so a long page costs no memory made and returned per block.
+// What the work raised (a full disk) is raised again on the handing thread
+// at its next string or at Finish; a stage dropped unfinished stops its
+// thread before it goes.
+class TStage {
  public:
-  explicit TEncodingWriter(TStream& s) : s_(s), thread_([this] { Run(); }) {}
-  ~TEncodingWriter() {
+  explicit TStage(std::function<void(std::string&)> work) : work_(std::move(work)), thread_([this] { Run(); }) {}
+  ~TStage() {
     if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> g(lock_);
       abandoned_ = true;
     }
-    forWriter_.notify_one();
+    forWorker_.notify_one();
     thread_.join();
   }
-  TEncodingWriter(const TEncodingWriter&) = delete;
-  TEncodingWriter& operator=(const TEncodingWriter&) = delete;
+  TStage(const TStage&) = delete;
+  TStage& operator=(const TStage&) = delete;
 
-  // A piece of the part's bytes, not empty.
-  void Put(std::string piece) {
+  // Hands `bytes` (not empty) over: it comes back empty, with the room of
+  // a string worked on when there is one.
+  void Put(std::string& bytes) {
     std::unique_lock<std::mutex> g(lock_);
-    forReader_.wait(g, [&] { return waiting_.size() < kPiecesWaiting || error_; });
+    forHander_.wait(g, [&] { return waiting_.size() < kWaiting || error_; });
     if (error_) std::rethrow_exception(error_);
-    waiting_.push_back(std::move(piece));
+    waiting_.push_back(std::move(bytes));
+    bytes.clear();
+    if (!spare_.empty()) {
+      bytes.swap(spare_.back());
+      spare_.pop_back();
+    }
     g.unlock();
-    forWriter_.notify_one();
+    forWorker_.notify_one();
   }
-  // Waits until every piece is written.
+  // Waits until every string is worked on.
   void Finish() {
     {
       std::lock_guard<std::mutex> g(lock_);
       ended_ = true;
     }
-    forWriter_.notify_one();
+    forWorker_.notify_one();
     thread_.join();
     if (error_) std::rethrow_exception(error_);
   }
 
  private:
-  static constexpr size_t kPiecesWaiting = 16;
+  static constexpr size_t kWaiting = 16;
 
   void Run() {
-    bool first = true;
+    std::string item;
     for (;;) {
-      std::string piece;
       {
         std::unique_lock<std::mutex> g(lock_);
-        forWriter_.wait(g, [&] { return !waiting_.empty() || ended_ || abandoned_; });
+        if (item.capacity() && spare_.size() < kWaiting) spare_.push_back(std::move(item));
+        item.clear();
+        forWorker_.wait(g, [&] { return !waiting_.empty() || ended_ || abandoned_; });
         if (abandoned_ || waiting_.empty()) return;
-        piece = std::move(waiting_.front());
+        item.swap(waiting_.front());
         waiting_.pop_front();
       }
-      forReader_.notify_one();
+      forHander_.notify_one();
       try {
-        if (!first) Write("\r\n");
-        first = false;
-        Write(EncodeBase64(piece));
+        work_(item);
       } catch (...) {
         {
           std::lock_guard<std::mutex> g(lock_);
           error_ = std::current_exception();
         }
-        forReader_.notify_one();
+        forHander_.notify_one();
         return;
       }
+      item.clear();
     }
   }
-  void Write(const std::string& text) { s_.WriteBuffer(text.data(), text.size()); }
 
-  TStream& s_;
+  const std::function<void(std::string&)> work_;
   std::mutex lock_;
-  std::condition_variable forWriter_, forReader_;
+  std::condition_variable forWorker_, forHander_;
   std::deque<std::string> waiting_;
+  std::vector<std::string> spare_;
   bool ended_ = false, abandoned_ = false;
   std::exception_ptr error_;
   std::thread thread_;  // last: starts once the rest is made
@@ -368,12 +389,90 @@ std::string ReadPiece(TStream& file) {
   return piece;
 }
 
+// A long archive taken to the disk as it is written, on a thread of its
+// own, rather than all of it at its commit, which then waits for its last
+// part alone: every kEvery bytes written the file is synced, while the
+// writing goes on (the stream's buffer and descriptor take one call at a
+// time). A sync that failed fails the archive, at the next bytes written or
+// at End: a disk that refused tells it once.
+class TWriteBack {
+ public:
+  explicit TWriteBack(TFileStream& file) : file_(file), thread_([this] { Run(); }) {}
+  ~TWriteBack() { Stop(); }
+  TWriteBack(const TWriteBack&) = delete;
+  TWriteBack& operator=(const TWriteBack&) = delete;
+
+  // `bytes` more written, by one thread at a time.
+  void Written(size_t bytes) {
+    if ((unsynced_ += bytes) < kEvery) return;
+    unsynced_ = 0;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (error_) std::rethrow_exception(error_);
+      wanted_ = true;
+    }
+    wake_.notify_one();
+  }
+  // Once a sync begun is done: raises what a sync raised.
+  void End() {
+    Stop();
+    if (error_) std::rethrow_exception(error_);
+  }
+  // Once a sync begun is done, telling nothing: before the file goes.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      ended_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  static constexpr size_t kEvery = 32 << 20;
+
+  void Run() {
+    std::unique_lock<std::mutex> g(lock_);
+    for (;;) {
+      wake_.wait(g, [&] { return wanted_ || ended_; });
+      if (ended_) return;
+      wanted_ = false;
+      g.unlock();
+      std::exception_ptr failed;
+      try {
+        file_.Sync();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      g.lock();
+      if (failed) {
+        error_ = failed;
+        return;
+      }
+    }
+  }
+
+  TFileStream& file_;
+  size_t unsynced_ = 0;  // bytes written since a sync was last asked for
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool wanted_ = false, ended_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: starts once the rest is made
+};
+
 // The archive of a page being written. The parts are written in the order
 // they are first referred to, from the page on; each page part goes out a
 // piece at a time, searched for further parts as it goes, so only a piece
 // of it is held. A reference to a file of the folder is checked once its
 // part has gone out (a picture of the page is written before the end of the
 // page that shows it).
+//
+// A page part's bytes go through two threads beside the one that hands
+// them over: the first searches them and cuts them into pieces, the second
+// encodes and writes each piece. What the first thread works on (the
+// text, the references found) is looked at here only once it has ended.
 struct TMhtArchive::TImpl {
   std::string Root;    // the page's disk path
   std::string Folder;  // the page's folder, "/" at its end
@@ -381,14 +480,21 @@ struct TMhtArchive::TImpl {
   std::set<std::string> Seen;
   std::vector<std::string> Queue;  // the parts, in order: the page first
   // The page part being written: its folder (references are relative to
-  // it), its text not searched through yet, the references of a piece, and
-  // the files of the folder found, each with its reference as written.
-  std::string Base, Unread;
+  // it), its text from the first byte not yet both searched through and
+  // handed to the writer, how far it is searched through, the references
+  // of a piece, and the files of the folder found, each with its reference
+  // as written.
+  std::string Base, Text;
+  size_t Searched = 0, Encoded = 0;
   std::vector<std::string> Refs;
   std::vector<std::pair<std::string, std::string>> Found;
-  std::string Pending;  // the page's bytes short of a whole piece
+  std::string Pending;  // a file that is not a page, held whole
+  std::string Piece;    // the next piece for the writer (its room kept)
   std::exception_ptr Failed;
-  std::unique_ptr<TEncodingWriter> Writer;  // last: it writes into File
+  bool FirstPiece = true;
+  TWriteBack Synced{static_cast<TFileStream&>(File.Stream())};
+  std::unique_ptr<TStage> Writer;    // encodes and writes into File
+  std::unique_ptr<TStage> Searcher;  // last: hands pieces to Writer
 
   TImpl(const AnsiString& htmlFile, const AnsiString& mhtFile) : Root(DiskPath(htmlFile)), File(mhtFile) {
     const size_t slash = Root.rfind('/');
@@ -409,14 +515,26 @@ struct TMhtArchive::TImpl {
     part.DiskPath = disk;
     PutHead(File.Stream(), part, Folder);
     Base = disk.substr(0, disk.rfind('/') + 1);
-    Unread.clear();
-    Writer = std::make_unique<TEncodingWriter>(File.Stream());
+    Text.clear();
+    Searched = Encoded = 0;
+    FirstPiece = true;
+    // The pieces' base64 text, in the order given: the same text as the
+    // part encoded whole, each piece being whole lines.
+    Writer = std::make_unique<TStage>([this](std::string& piece) {
+      if (!FirstPiece) Put(File.Stream(), "\r\n");
+      FirstPiece = false;
+      const std::string text = EncodeBase64(piece);
+      Put(File.Stream(), text);
+      Synced.Written(text.size());
+    });
+    Searcher = std::make_unique<TStage>([this](std::string& bytes) { Take(bytes, false); });
   }
 
-  // A piece of the page part (the last one with `last`, of any length).
-  void Piece(std::string piece, bool last) {
-    Unread += piece;
-    Unread.erase(0, ScanReferences(Unread, last, Refs));
+  // More of the page part (the last of it with `last`): searched, and its
+  // whole pieces handed to the writer (with `last`, what is left too).
+  void Take(std::string_view bytes, bool last) {
+    Text.append(bytes.data(), bytes.size());
+    Searched += ScanReferences(std::string_view(Text).substr(Searched), last, Refs);
     for (const std::string& ref : Refs) {
       const std::string local = LocalReference(ref);
       if (local.empty()) continue;
@@ -426,10 +544,25 @@ struct TMhtArchive::TImpl {
       Found.emplace_back(target, ref);
     }
     Refs.clear();
-    if (!piece.empty()) Writer->Put(std::move(piece));
+    while (Text.size() - Encoded >= kPiece || (last && Text.size() > Encoded)) {
+      Piece.assign(Text, Encoded, kPiece);
+      Encoded += Piece.size();
+      Writer->Put(Piece);  // Piece comes back empty
+    }
+    // What both are done with goes once it is most of the text, so that
+    // the rest moves seldom.
+    const size_t done = std::min(Searched, Encoded);
+    if (done > Text.size() / 2) {
+      Text.erase(0, done);
+      Searched -= done;
+      Encoded -= done;
+    }
   }
 
   void EndPagePart(const std::string& disk) {
+    Searcher->Finish();
+    Searcher.reset();
+    Take({}, true);
     Writer->Finish();
     Writer.reset();
     Put(File.Stream(), "\r\n\r\n");
@@ -447,10 +580,16 @@ struct TMhtArchive::TImpl {
     Found.clear();
   }
 
+  // The threads stop, what they hold unwritten.
+  void Drop() {
+    Searcher.reset();
+    Writer.reset();
+    Synced.Stop();
+  }
+
   void Finish() {
     if (Failed) std::rethrow_exception(Failed);
-    if (Writer) {
-      Piece(std::move(Pending), true);
+    if (Searcher) {
       EndPagePart(Root);
     } else {
       // Not a page by its name: the file as it is, searched for nothing.
@@ -473,15 +612,18 @@ struct TMhtArchive::TImpl {
       for (;;) {
         std::string piece = ReadPiece(file);
         const bool last = piece.size() < kPiece;
-        Piece(std::move(piece), last);
+        if (!piece.empty()) Searcher->Put(piece);
         if (last) break;
       }
       EndPagePart(part.DiskPath);
     }
-    Put(File.Stream(), std::string("--") + kMhtBoundary + "--\r\n");
+    std::string end = "--";
+    end += kMhtBoundary;
+    end += "--\r\n";
+    Put(File.Stream(), end);
+    Synced.End();
     File.Commit();
   }
-
 };
 
 TMhtArchive::TMhtArchive(const AnsiString& htmlFile, const AnsiString& mhtFile)
@@ -490,17 +632,23 @@ TMhtArchive::TMhtArchive(const AnsiString& htmlFile, const AnsiString& mhtFile)
 TMhtArchive::~TMhtArchive() = default;
 
 void TMhtArchive::AddPage(std::string_view bytes) {
+  std::string copy(bytes);
+  HandOverPage(copy);
+}
+
+void TMhtArchive::HandOverPage(std::string& bytes) {
   TImpl& a = *impl_;
-  if (a.Failed) return;
+  if (a.Failed || bytes.empty()) return;
   try {
-    a.Pending.append(bytes.data(), bytes.size());
-    if (!a.Writer) return;  // not a page: held whole
-    size_t at = 0;
-    for (; a.Pending.size() - at >= kPiece; at += kPiece) a.Piece(a.Pending.substr(at, kPiece), false);
-    a.Pending.erase(0, at);
+    if (a.Searcher) {
+      a.Searcher->Put(bytes);
+    } else {
+      a.Pending += bytes;  // not a page: held whole
+      bytes.clear();
+    }
   } catch (...) {
     a.Failed = std::current_exception();
-    a.Writer.reset();
+    a.Drop();
   }
 }
 
@@ -510,7 +658,7 @@ bool TMhtArchive::Finish(AnsiString* error) {
     return true;
   } catch (const std::exception& e) {
     // Nothing of the archive stays.
-    impl_->Writer.reset();
+    impl_->Drop();
     impl_->File.Discard();
     if (error) *error = e.what();
     return false;

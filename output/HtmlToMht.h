@@ -49,6 +49,10 @@ class TMhtArchive {
   TMhtArchive& operator=(const TMhtArchive&) = delete;
   // More of the page. Never raises: what failed is told by Finish.
   void AddPage(std::string_view bytes);
+  // As AddPage, the bytes taken over rather than copied: `bytes` comes back
+  // empty, often with the room of bytes handed over before, to be filled
+  // again.
+  void HandOverPage(std::string& bytes);
   // The page is whole: the files it refers to are added, and the archive
   // replaces mhtFile. False after any failure, with the reason in error.
   bool Finish(AnsiString* error = nullptr);

@@ -114,7 +114,7 @@ class TLineWriter {
   }
   void Flush() {
     s_.WriteBuffer(buffer_.data(), buffer_.size());
-    if (archive_) archive_->AddPage(buffer_);
+    if (archive_) archive_->HandOverPage(buffer_);
     buffer_.clear();
   }
 

@@ -5,6 +5,9 @@
 // back by Python's email package, and opening the result.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -479,22 +482,35 @@ TEST(HtmlToMht, AnArchiveMadeAsItsPageIsWrittenIsThatOfThePage) {
                                "thismessage:/f/in-frame.png"})
         EXPECT_EQ(Count(expected, std::string("Content-Location: ") + part + "\r\n"), 1) << part;
     }
-    for (const size_t block : {size_t{1}, size_t{1000}, kPiece - 1, kPiece, kPiece + 5, page.size()}) {
-      SCOPED_TRACE(std::to_string(block) + (missing ? "-byte blocks, a file missing" : "-byte blocks"));
-      std::ofstream(dir / "out.mht", std::ios::trunc) << "old";
-      AnsiString failed;
-      bool written = false;
-      {
-        TMhtArchive archive((dir / "index.html").string(), (dir / "out.mht").string());
-        for (size_t at = 0; at < page.size(); at += block) archive.AddPage(std::string_view(page).substr(at, block));
-        written = archive.Finish(&failed);
+    // Each block copied in, or handed over in one buffer that comes back
+    // to be filled again, as the page's writer hands its lines over.
+    for (const bool handedOver : {false, true})
+      for (const size_t block : {size_t{1}, size_t{1000}, kPiece - 1, kPiece, kPiece + 5, page.size()}) {
+        SCOPED_TRACE(std::to_string(block) + (missing ? "-byte blocks, a file missing" : "-byte blocks") +
+                     (handedOver ? ", handed over" : ", copied"));
+        std::ofstream(dir / "out.mht", std::ios::trunc) << "old";
+        AnsiString failed;
+        bool written = false;
+        {
+          TMhtArchive archive((dir / "index.html").string(), (dir / "out.mht").string());
+          std::string buffer;
+          for (size_t at = 0; at < page.size(); at += block) {
+            if (!handedOver) {
+              archive.AddPage(std::string_view(page).substr(at, block));
+              continue;
+            }
+            buffer.append(page, at, block);
+            archive.HandOverPage(buffer);
+            EXPECT_TRUE(buffer.empty());
+          }
+          written = archive.Finish(&failed);
+        }
+        EXPECT_EQ(written, !missing) << failed;
+        if (missing) {
+          EXPECT_NE(failed.find("gone.html"), std::string::npos) << failed;
+        }
+        EXPECT_TRUE(testing::ReadFileBytes((dir / "out.mht").string()) == expected);
       }
-      EXPECT_EQ(written, !missing) << failed;
-      if (missing) {
-        EXPECT_NE(failed.find("gone.html"), std::string::npos) << failed;
-      }
-      EXPECT_TRUE(testing::ReadFileBytes((dir / "out.mht").string()) == expected);
-    }
   }
   // An archive given up before its end leaves no file.
   {
@@ -503,6 +519,51 @@ TEST(HtmlToMht, AnArchiveMadeAsItsPageIsWrittenIsThatOfThePage) {
   }
   EXPECT_FALSE(fs::exists(dir / "dropped.mht"));
   for (const auto& f : fs::directory_iterator(dir)) EXPECT_EQ(f.path().filename().string().find(".vessa-save"), std::string::npos) << f.path();
+}
+
+// The archive's file cannot take the page (a full disk: here a file size
+// limit): the archive fails with the reason, whether its page is handed
+// over in blocks or read from its file, and leaves the old target as it
+// was and no file of its own; it neither hangs nor says it was written.
+TEST(HtmlToMht, AWriteThatFailsFailsTheArchive) {
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "html-samples" / "mht-full";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string page = "<html><body>";
+  while (page.size() < (3 << 20)) page += "<tr height=\"18\"><td width=\"170\" class=\"s0\">Customer</td></tr>\r\n";
+  page += "</body></html>";
+  std::ofstream(dir / "index.html", std::ios::binary) << page;
+  constexpr rlim_t kLimit = 1 << 20;  // the page is three times larger
+  for (const bool handedOver : {true, false}) {
+    SCOPED_TRACE(handedOver ? "handed over" : "read from its file");
+    std::ofstream(dir / "out.mht", std::ios::trunc) << "old";
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = was;
+    limited.rlim_cur = kLimit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    AnsiString why;
+    bool written = false;
+    if (handedOver) {
+      TMhtArchive archive((dir / "index.html").string(), (dir / "out.mht").string());
+      std::string block;
+      for (size_t at = 0; at < page.size(); at += 1 << 16) {
+        block.append(page, at, 1 << 16);
+        archive.HandOverPage(block);
+      }
+      written = archive.Finish(&why);
+    } else {
+      written = HtmlToMht((dir / "index.html").string(), (dir / "out.mht").string(), &why);
+    }
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_FALSE(written);
+    EXPECT_NE(why.find("out.mht"), std::string::npos) << why;
+    EXPECT_EQ(testing::ReadFileBytes((dir / "out.mht").string()), "old");
+    for (const auto& f : fs::directory_iterator(dir))
+      EXPECT_EQ(f.path().filename().string().find(".vessa-save"), std::string::npos) << f.path();
+  }
 }
 
 }  // namespace

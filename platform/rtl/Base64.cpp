@@ -1,9 +1,11 @@
 // Base64 encoding and decoding: see Base64.h.
 #include "platform/rtl/Base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 namespace vr {
 
@@ -20,6 +22,14 @@ constexpr std::array<int8_t, 256> MakeDecodeTable() {
 }
 constexpr std::array<int8_t, 256> kDecode = MakeDecodeTable();
 
+// The two characters of each 12 bits.
+constexpr std::array<std::array<char, 2>, 4096> MakePairs() {
+  std::array<std::array<char, 2>, 4096> t{};
+  for (int i = 0; i < 4096; ++i) t[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+  return t;
+}
+constexpr std::array<std::array<char, 2>, 4096> kPairs = MakePairs();
+
 }  // namespace
 
 std::string EncodeBase64(std::string_view bytes, size_t lineLength) {
@@ -29,30 +39,38 @@ std::string EncodeBase64(std::string_view bytes, size_t lineLength) {
   std::string out;
   out.resize(chars + 2 * breaks);
   char* p = out.data();
-  size_t onLine = 0;
-  auto put4 = [&](char a, char b, char c, char d) {
-    if (lineLength && onLine == lineLength) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  // The whole groups of three bytes a line at a time, each group two
+  // look-ups of a pair of characters.
+  size_t groups = bytes.size() / 3;
+  const size_t lineGroups = lineLength ? lineLength / 4 : groups;
+  size_t onLine = 0;  // groups on the line written last
+  while (groups) {
+    if (onLine) {
       *p++ = '\r';
       *p++ = '\n';
-      onLine = 0;
     }
-    p[0] = a, p[1] = b, p[2] = c, p[3] = d;
-    p += 4;
-    onLine += 4;
-  };
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = (uint32_t(s[i]) << 16) | (uint32_t(s[i + 1]) << 8) | s[i + 2];
-    put4(kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]);
+    onLine = std::min(lineGroups, groups);
+    groups -= onLine;
+    for (const unsigned char* end = s + 3 * onLine; s != end; s += 3, p += 4) {
+      const uint32_t v = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+      std::memcpy(p, kPairs[v >> 12].data(), 2);
+      std::memcpy(p + 2, kPairs[v & 0xFFF].data(), 2);
+    }
   }
-  const size_t rest = bytes.size() - i;
+  const size_t rest = bytes.size() % 3;
+  if (rest && lineLength && onLine == lineGroups) {
+    *p++ = '\r';
+    *p++ = '\n';
+  }
   if (rest == 1) {
-    const uint32_t v = uint32_t(s[i]) << 16;
-    put4(kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], '=', '=');
+    const uint32_t v = uint32_t(s[0]) << 16;
+    p[0] = kAlphabet[v >> 18], p[1] = kAlphabet[(v >> 12) & 63], p[2] = '=', p[3] = '=';
+    p += 4;
   } else if (rest == 2) {
-    const uint32_t v = (uint32_t(s[i]) << 16) | (uint32_t(s[i + 1]) << 8);
-    put4(kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], '=');
+    const uint32_t v = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8);
+    p[0] = kAlphabet[v >> 18], p[1] = kAlphabet[(v >> 12) & 63], p[2] = kAlphabet[(v >> 6) & 63], p[3] = '=';
+    p += 4;
   }
   assert(p == out.data() + out.size());
   return out;

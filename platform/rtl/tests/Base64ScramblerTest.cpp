@@ -55,6 +55,26 @@ TEST(Base64, LinesOf76WithNoFinalBreak) {
   EXPECT_EQ(EncodeBase64(Bytes(200), 0).find('\r'), std::string::npos);
 }
 
+// Every size about the edges of a group and of a line, for lines of one
+// group, of two, of 76 characters and unbroken: the bytes come back, every
+// line but the last is full, and the last one ends the text.
+TEST(Base64, EverySizeIsWholeLinesOfItsBytes) {
+  for (const size_t lineLength : {size_t{4}, size_t{8}, kBase64LineLength, size_t{0}})
+    for (size_t size = 0; size <= 240; ++size) {
+      SCOPED_TRACE(std::to_string(size) + " bytes in lines of " + std::to_string(lineLength));
+      const std::string data = Bytes(size);
+      const std::string coded = EncodeBase64(data, lineLength);
+      EXPECT_EQ(DecodeBase64(coded), data);
+      size_t from = 0, lines = 0;
+      for (size_t end; (end = coded.find("\r\n", from)) != std::string::npos; from = end + 2, ++lines)
+        EXPECT_EQ(end - from, lineLength);
+      const size_t last = coded.size() - from;
+      EXPECT_EQ(last == 0, size == 0);
+      EXPECT_LE(last, lineLength ? lineLength : coded.size());
+      EXPECT_EQ(coded.size() - 2 * lines, (size + 2) / 3 * 4);
+    }
+}
+
 TEST(Base64, DecoderSkipsEverythingOutsideTheAlphabet) {
   const std::string data = Bytes(1000);
   const std::string coded = EncodeBase64(data);
