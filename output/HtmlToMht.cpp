@@ -389,79 +389,6 @@ std::string ReadPiece(TStream& file) {
   return piece;
 }
 
-// A long archive taken to the disk as it is written, on a thread of its
-// own, rather than all of it at its commit, which then waits for its last
-// part alone: every kEvery bytes written the file is synced, while the
-// writing goes on (the stream's buffer and descriptor take one call at a
-// time). A sync that failed fails the archive, at the next bytes written or
-// at End: a disk that refused tells it once.
-class TWriteBack {
- public:
-  explicit TWriteBack(TFileStream& file) : file_(file), thread_([this] { Run(); }) {}
-  ~TWriteBack() { Stop(); }
-  TWriteBack(const TWriteBack&) = delete;
-  TWriteBack& operator=(const TWriteBack&) = delete;
-
-  // `bytes` more written, by one thread at a time.
-  void Written(size_t bytes) {
-    if ((unsynced_ += bytes) < kEvery) return;
-    unsynced_ = 0;
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      if (error_) std::rethrow_exception(error_);
-      wanted_ = true;
-    }
-    wake_.notify_one();
-  }
-  // Once a sync begun is done: raises what a sync raised.
-  void End() {
-    Stop();
-    if (error_) std::rethrow_exception(error_);
-  }
-  // Once a sync begun is done, telling nothing: before the file goes.
-  void Stop() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      ended_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
- private:
-  static constexpr size_t kEvery = 32 << 20;
-
-  void Run() {
-    std::unique_lock<std::mutex> g(lock_);
-    for (;;) {
-      wake_.wait(g, [&] { return wanted_ || ended_; });
-      if (ended_) return;
-      wanted_ = false;
-      g.unlock();
-      std::exception_ptr failed;
-      try {
-        file_.Sync();
-      } catch (...) {
-        failed = std::current_exception();
-      }
-      g.lock();
-      if (failed) {
-        error_ = failed;
-        return;
-      }
-    }
-  }
-
-  TFileStream& file_;
-  size_t unsynced_ = 0;  // bytes written since a sync was last asked for
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool wanted_ = false, ended_ = false;
-  std::exception_ptr error_;
-  std::thread thread_;  // last: starts once the rest is made
-};
-
 // The archive of a page being written. The parts are written in the order
 // they are first referred to, from the page on; each page part goes out a
 // piece at a time, searched for further parts as it goes, so only a piece
@@ -492,7 +419,6 @@ struct TMhtArchive::TImpl {
   std::string Piece;    // the next piece for the writer (its room kept)
   std::exception_ptr Failed;
   bool FirstPiece = true;
-  TWriteBack Synced{static_cast<TFileStream&>(File.Stream())};
   std::unique_ptr<TStage> Writer;    // encodes and writes into File
   std::unique_ptr<TStage> Searcher;  // last: hands pieces to Writer
 
@@ -523,9 +449,7 @@ struct TMhtArchive::TImpl {
     Writer = std::make_unique<TStage>([this](std::string& piece) {
       if (!FirstPiece) Put(File.Stream(), "\r\n");
       FirstPiece = false;
-      const std::string text = EncodeBase64(piece);
-      Put(File.Stream(), text);
-      Synced.Written(text.size());
+      Put(File.Stream(), EncodeBase64(piece));
     });
     Searcher = std::make_unique<TStage>([this](std::string& bytes) { Take(bytes, false); });
   }
@@ -584,7 +508,6 @@ struct TMhtArchive::TImpl {
   void Drop() {
     Searcher.reset();
     Writer.reset();
-    Synced.Stop();
   }
 
   void Finish() {
@@ -621,7 +544,6 @@ struct TMhtArchive::TImpl {
     end += kMhtBoundary;
     end += "--\r\n";
     Put(File.Stream(), end);
-    Synced.End();
     File.Commit();
   }
 };

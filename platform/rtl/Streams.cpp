@@ -176,7 +176,8 @@ void TMemoryStream::SaveToFile(const AnsiString& fileName) { WriteFileBytes(file
 // --- TFileStream ---
 
 namespace {
-// A write of at least this many bytes starts the file's writing to the disk.
+// A file that writes behind starts its writing to the disk each time this
+// many bytes more have been written.
 constexpr size_t kWriteBackPiece = size_t{1} << 20;
 }  // namespace
 
@@ -210,7 +211,7 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
   }
 }
 
-TFileStream::TFileStream(const AnsiString& fileName, int fd) : fileName_(fileName) {
+TFileStream::TFileStream(const AnsiString& fileName, int fd) : fileName_(fileName), writeBehind_(true) {
   f_ = ::fdopen(fd, "w+b");
   if (!f_) {
     int err = errno;
@@ -230,11 +231,13 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
   // Name the file and the reason (a full disk, say) rather than a bare
   // "Stream write error".
   if (n != count) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
-  // A large piece sets out for the disk at once, so that the sync that ends
-  // the saving of a large document finds little left to write (a document
-  // of gigabytes would otherwise wait at its end for all of it). A file that
-  // cannot be synced in ranges (a pipe, a device) is written as before.
-  if (count >= kWriteBackPiece) {
+  // Each piece sets out for the disk once written, without waiting for it,
+  // so that the sync that ends the saving of a large document finds little
+  // left to write (a document of gigabytes would otherwise wait at its end
+  // for all of it). A file that cannot be synced in ranges (a pipe, a
+  // device) is written as before.
+  if (writeBehind_ && (unsent_ += count) >= kWriteBackPiece) {
+    unsent_ = 0;
     if (std::fflush(f_) != 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
     ::sync_file_range(fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
   }

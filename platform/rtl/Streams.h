@@ -164,7 +164,10 @@ class TFileStream : public TStream {
   VR_CLASS_NAME(TFileStream)
   TFileStream(const AnsiString& fileName, unsigned mode);
   // Over a descriptor already open for reading and writing, which the stream
-  // then owns; fileName names it in messages.
+  // then owns; fileName names it in messages. Such a file is one that is
+  // synced when it is committed (a replacement of a saved file): what is
+  // written is set out for the disk as it grows, so that the sync at its end
+  // finds little left to write.
   TFileStream(const AnsiString& fileName, int fd);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
@@ -182,6 +185,8 @@ class TFileStream : public TStream {
  private:
   AnsiString fileName_;
   std::FILE* f_ = nullptr;
+  bool writeBehind_ = false;  // set out for the disk as it grows
+  size_t unsent_ = 0;         // bytes written since it was last set out
 };
 
 // Reads a whole file into bytes, writes bytes to a file (EFOpenError on failure).

@@ -1,6 +1,7 @@
 // Streams: typed little-endian values, strict reads, files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -196,29 +198,40 @@ TEST(Files, SafeSaveNeverFollowsAPlantedLink) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-// A piece of a megabyte or more sets out for the disk as it is written: a
-// device that refuses it says so then, one that cannot be synced in ranges
-// takes it as any other write.
+// A full device's refusal names the file and the reason, whether the stream
+// opened it by name or was handed its descriptor (as a saved file's
+// replacement is, which sets out for the disk each megabyte it writes); a
+// device that cannot be synced in ranges takes the pieces as any other write.
 TEST(Files, AFullDiskNamesTheFileAndTheReason) {
   const struct {
     const char* Device;
     size_t Size;
     bool Full;
   } cases[] = {{"/dev/full", 1 << 16, true}, {"/dev/full", 2 << 20, true}, {"/dev/null", 2 << 20, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.Device) + ", " + std::to_string(c.Size) + " bytes");
-    TFileStream f(c.Device, fmOpenWrite);
-    std::string big(c.Size, 'x');
-    try {
-      f.WriteBuffer(big.data(), big.size());
-      f.Flush();
-      EXPECT_FALSE(c.Full) << "the write to a full device succeeded";
-    } catch (const EWriteError& e) {
-      EXPECT_TRUE(c.Full) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.Device), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(strerror(ENOSPC)), std::string::npos) << e.what();
+  for (const bool overDescriptor : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Device) + ", " + std::to_string(c.Size) + " bytes" +
+                   (overDescriptor ? ", over its descriptor" : ""));
+      std::unique_ptr<TFileStream> f;
+      if (overDescriptor) {
+        const int fd = ::open(c.Device, O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        f = std::make_unique<TFileStream>(c.Device, fd);
+      } else {
+        f = std::make_unique<TFileStream>(c.Device, fmOpenWrite);
+      }
+      std::string big(c.Size, 'x');
+      try {
+        // In pieces smaller than a megabyte, as an export writes.
+        for (size_t at = 0; at < big.size(); at += 1 << 16) f->WriteBuffer(big.data() + at, 1 << 16);
+        f->Flush();
+        EXPECT_FALSE(c.Full) << "the write to a full device succeeded";
+      } catch (const EWriteError& e) {
+        EXPECT_TRUE(c.Full) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.Device), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(strerror(ENOSPC)), std::string::npos) << e.what();
+      }
     }
-  }
 }
 
 TEST(Files, PathsThatDoNotConvertExactlyAreRefused) {
