@@ -6,12 +6,12 @@
 // and with --threads 1), to the PDF over SQLite holding the whole result
 // first, and to each other output alone (the JPEG pages with their time a
 // page); a report of no rows, and the program's start alone, for the
-// start-up. The floor, sqlite3 -csv over the same rows, runs first in the
-// same process. Counters: each
+// start-up. The floor is sqlite3 -csv over the same rows. Counters: each
 // run's own peak resident memory, its processor time (user and system: the
 // figure that counts on a busy machine), the output's size and x_floor, the
-// wall time over the floor's; the table RTF's x_pdf, its wall time over the
-// PDF's of the same rows (on the same cores, in the same process).
+// wall time over that of a floor run just after it; the exports' x_pdf,
+// their wall time over that of the PDF of the same rows run just before
+// them (on the same cores).
 // On all cores:  build/bench/bench_main_job_pdf
 // On one core:   taskset -c N build/bench/bench_main_job_pdf
 // The PDF of a million rows on 8, 2 and 1 cores, each against its floor:
@@ -21,8 +21,7 @@
 // The outputs written after the build (HTML, MHT, the RTF and the RTF table:
 // their pages read, or made, on every core) against the PDF on the same
 // three cores:
-//   taskset -c 0,1,2 build/bench/bench_main_job_pdf \
-//     --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000/threads:0|ToHtml/1000000|ToMht/1000000|ToRtf'
+//   taskset -c 0,1,2 build/bench/bench_main_job_pdf --benchmark_filter='ToHtml/1000000|ToMht/1000000|ToRtf'
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -124,11 +123,14 @@ std::string Prepare() {
 }
 
 
-// The floor, once per size and process: sqlite3 -csv over the same rows,
-// its output thrown away. Its wall time in seconds (0 until measured).
-std::map<int, double>& FloorSeconds() {
-  static std::map<int, double> floor;
-  return floor;
+// The floor: sqlite3 -csv over the rows of `db`, its output thrown away.
+// Its wall time in seconds (0 when it failed).
+double FloorRun(const std::string& db, long& peakKB, double& cpuSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!bench::RunProgram("sqlite3", {"-csv", db, "SELECT id, name, city, amount FROM rows"}, "/dev/null", peakKB,
+                         cpuSeconds))
+    return 0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -137,41 +139,51 @@ void BM_Floor(benchmark::State& state) {
   const std::string db = Database(dir, rows);
   long peakKB = 0;
   double cpuSeconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!bench::RunProgram("sqlite3", {"-csv", db, "SELECT id, name, city, amount FROM rows"}, "/dev/null", peakKB,
-                           cpuSeconds))
-      state.SkipWithError("sqlite3 failed (is it installed?)");
-    FloorSeconds()[rows] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  for (auto _ : state)
+    if (FloorRun(db, peakKB, cpuSeconds) <= 0) state.SkipWithError("sqlite3 failed (is it installed?)");
   state.counters["rows"] = rows;
   state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
   state.counters["cpu_s"] = cpuSeconds;
 }
-// The floor of each size is measured before the main job's runs over it.
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The arguments of vessa-run over `rows` rows in the work folder `dir`.
+std::vector<std::string> MainJobArgs(const std::string& dir, const std::string& db, const char* formats, int threads,
+                                     const char* connectionOptions = "") {
+  return {"--threads", std::to_string(threads), "--format", formats, dir + "/report.lrf",
+          "Driver=SQLite3;Database=" + db + connectionOptions, dir + "/out",
+          "Rows=SELECT id, name, city, amount FROM rows"};
+}
+
+// The wall time in seconds of one run of vessa-run (0 when it failed).
+double TimedRun(const std::vector<std::string>& args, const std::string& dir, long& peakKB, double& cpuSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!bench::RunMainJob(args, dir + "/log", peakKB, cpuSeconds)) return 0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // One timed run of the main job over `rows` rows with the formats given
 // (`threads` 1: everything on one thread; 0: the default); the output named
-// by `output` is measured. x_floor is the wall time over the floor's.
-// Answers the run's wall time in seconds.
+// by `output` is measured. x_floor is the wall time over that of the floor
+// run just after it, so that a machine whose speed changes in the sitting
+// pairs each run with a floor of its own moment. With `againstPdf`, the PDF
+// alone on every core runs just before it, and x_pdf is the wall time over
+// the PDF's. Answers the run's wall time in seconds.
 double RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output, int threads = 0,
-                  const char* connectionOptions = "") {
+                  const char* connectionOptions = "", bool againstPdf = false) {
   const std::string dir = Prepare();
   if (dir.empty()) {
     state.SkipWithError("no work folder");
     return 0;
   }
   const std::string db = Database(dir, rows);
-  const std::vector<std::string> args{"--threads", std::to_string(threads), "--format", formats, dir + "/report.lrf",
-                                      "Driver=SQLite3;Database=" + db + connectionOptions, dir + "/out",
-                                      "Rows=SELECT id, name, city, amount FROM rows"};
-  long peakKB = 0;
-  double cpuSeconds = 0, wall = 0;
+  long peakKB = 0, otherKB = 0;
+  double cpuSeconds = 0, otherCpu = 0, wall = 0, floor = 0, pdf = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!bench::RunMainJob(args, dir + "/log", peakKB, cpuSeconds)) state.SkipWithError("vessa-run failed");
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (againstPdf) pdf = TimedRun(MainJobArgs(dir, db, "pdf", 0), dir, otherKB, otherCpu);
+    wall = TimedRun(MainJobArgs(dir, db, formats, threads, connectionOptions), dir, peakKB, cpuSeconds);
+    if (wall <= 0) state.SkipWithError("vessa-run failed");
+    if (rows > 0) floor = FloorRun(db, otherKB, otherCpu);
   }
   struct stat st {};
   stat((dir + "/out/" + output).c_str(), &st);
@@ -179,8 +191,14 @@ double RunMainJob(benchmark::State& state, int rows, const char* formats, const 
   state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
   state.counters["cpu_s"] = cpuSeconds;
   state.counters["output_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
-  if (const double floor = FloorSeconds()[rows]; floor > 0) state.counters["x_floor"] = wall / floor;
+  if (floor > 0) state.counters["x_floor"] = wall / floor;
+  if (pdf > 0) state.counters["x_pdf"] = wall / pdf;
   return wall;
+}
+
+// An export alone against the PDF of the same rows, run just before it.
+void RunAgainstPdf(benchmark::State& state, const char* formats, const char* output) {
+  RunMainJob(state, static_cast<int>(state.range(0)), formats, output, 0, "", true);
 }
 
 // The list to PDF, text and CSV (one walk of the pages for the three),
@@ -199,18 +217,9 @@ BENCHMARK(BM_MainJobToPdf)
     ->Iterations(1)
     ->UseRealTime();
 
-// The wall time in seconds of the PDF alone on every core, once per size
-// and process (0 until measured): what the table RTF is held to.
-std::map<int, double>& PdfSeconds() {
-  static std::map<int, double> pdf;
-  return pdf;
-}
-
 // The PDF alone, as the speed targets state it.
 void BM_MainJobPdfOnly(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
-  const double wall = RunMainJob(state, rows, "pdf", "report.pdf", threads);
-  if (threads == 0) PdfSeconds()[rows] = wall;
+  RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_MainJobPdfOnly)
     ->ArgNames({"rows", "threads"})
@@ -248,13 +257,8 @@ void BM_MainJobToXlsx(benchmark::State& state) {
 BENCHMARK(BM_MainJobToXlsx)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The table RTF alone: its grid laid out a page at a time (its pages laid
-// out and written on every core). x_pdf: its wall time over the PDF's of
-// the same rows on every core, where that ran first in this process.
-void BM_MainJobToRtfTable(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  const double wall = RunMainJob(state, rows, "rtftable", "report_table.rtf");
-  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
-}
+// out and written on every core), against the PDF.
+void BM_MainJobToRtfTable(benchmark::State& state) { RunAgainstPdf(state, "rtftable", "report_table.rtf"); }
 BENCHMARK(BM_MainJobToRtfTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The JPEG pages alone, drawn on every core (threads 0) and on one: the
@@ -317,28 +321,16 @@ void BM_MainJobProgramStart(benchmark::State& state) {
 BENCHMARK(BM_MainJobProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // HTML and MHT: their grid laid out a page at a time (its pages laid out
-// and their rows made on every core). x_pdf as the table RTF's.
-void BM_MainJobToHtml(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  const double wall = RunMainJob(state, rows, "html", "report.html");
-  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
-}
+// and their rows made on every core), against the PDF.
+void BM_MainJobToHtml(benchmark::State& state) { RunAgainstPdf(state, "html", "report.html"); }
 BENCHMARK(BM_MainJobToHtml)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_MainJobToMht(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  const double wall = RunMainJob(state, rows, "mht", "report.mht");
-  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
-}
+void BM_MainJobToMht(benchmark::State& state) { RunAgainstPdf(state, "mht", "report.mht"); }
 BENCHMARK(BM_MainJobToMht)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The RTF in running text: its pages made on every core and put into the
-// document in page order. x_pdf as the table RTF's.
-void BM_MainJobToRtf(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  const double wall = RunMainJob(state, rows, "rtf", "report.rtf");
-  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
-}
+// document in page order, against the PDF.
+void BM_MainJobToRtf(benchmark::State& state) { RunAgainstPdf(state, "rtf", "report.rtf"); }
 BENCHMARK(BM_MainJobToRtf)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_MainJobToText(benchmark::State& state) {
