@@ -136,6 +136,33 @@ void TvrExportFilterThread::WaitForExport(std::unique_lock<std::mutex>& lock, Re
 
 namespace {
 
+// Played pages come back to their reader, which frees their objects and
+// keeps a few of the pages themselves, emptied, for its next reads: their
+// lists of calls and objects keep their room, so that reading a page asks
+// the heap for no large block (a request of one makes it merge every small
+// block freed since, which the next page's objects would have taken back as
+// they were).
+constexpr size_t kSparePages = 2;
+
+}  // namespace
+
+void TvrExportFilterThread::KeepForReuse(std::vector<std::unique_ptr<TReadPage>>& played,
+                                         std::vector<std::unique_ptr<TReadPage>>& spare) {
+  for (std::unique_ptr<TReadPage>& page : played) {
+    if (spare.size() >= kSparePages) break;
+    page->Record.Objects.clear();
+    page->Record.Calls.clear();
+    page->Record.Drawing = page->Record.Standing = nullptr;
+    page->Error = nullptr;
+    page->Paper = TvrPageCopy();
+    page->Sum = {};
+    spare.push_back(std::move(page));
+  }
+  played.clear();
+}
+
+namespace {
+
 // Readers are used from this many cores on, and then at least this many.
 constexpr int kLeastCoresForReaders = 6;
 constexpr int kLeastReaders = 3;
@@ -238,7 +265,7 @@ void TvrExportFilterThread::Read(int reader) {
     report.CurrentFilter = &recorder;
     size_t formatsKnown = 0;
     std::vector<std::unique_ptr<TReadPage>>& mine = played_[static_cast<size_t>(reader)];
-    std::vector<std::unique_ptr<TReadPage>> played;
+    std::vector<std::unique_ptr<TReadPage>> played, spare;
     for (;;) {
       TvrPageCopy copy;
       int index = 0;
@@ -261,7 +288,7 @@ void TvrExportFilterThread::Read(int reader) {
         if (queue_.empty() || !RoomToRead()) {
           lock.unlock();
           if (freed) forReaders_.NotifyAll();  // room for the others
-          played.clear();
+          KeepForReuse(played, spare);
           continue;
         }
         copy = std::move(queue_.front());
@@ -275,8 +302,14 @@ void TvrExportFilterThread::Read(int reader) {
         formatsKnown = formats_.size();
       }
       forBuild_.NotifyOne();  // room in the queue
-      played.clear();          // outside the lock
-      auto page = std::make_unique<TReadPage>();
+      KeepForReuse(played, spare);  // outside the lock
+      std::unique_ptr<TReadPage> page;
+      if (spare.empty()) {
+        page = std::make_unique<TReadPage>();
+      } else {
+        page = std::move(spare.back());
+        spare.pop_back();
+      }
       page->Reader = reader;
       page->Sum = {static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)};
       // The export thread's list takes the paper and the formats; this

@@ -94,6 +94,9 @@ class TvrExportFilterThread {
   struct TReadPage;
   void Run();
   void Read(int reader);
+  // A reader's pages played: a few kept, emptied, in `spare`; `played` left empty.
+  static void KeepForReuse(std::vector<std::unique_ptr<TReadPage>>& played,
+                           std::vector<std::unique_ptr<TReadPage>>& spare);
   void NotifyAll();
   // On a thread of the export, in its fresh context: the caller's start,
   // then `report` current, printing.

@@ -3,9 +3,9 @@
 #include "engine/TvrMemoView.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "engine/DesignerHooks.h"
@@ -120,6 +120,13 @@ namespace {
 // The blocks of freed text objects a thread keeps for the next ones. Kept
 // out of a build with the address checker, which must see every object's
 // own block come and go.
+//
+// A page reader makes and frees some hundreds of text objects at a time,
+// all of them alive together: the blocks it frees serve the next page's
+// objects, up to kKeptBytes of them, where the heap would merge them back
+// and split them again for every page (and, asked for blocks of this size,
+// first merges every small free block it holds). The free blocks are
+// chained through their own first bytes.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VESSA_ADDRESS_CHECKER 1
@@ -130,16 +137,25 @@ namespace {
 #endif
 struct TMemoBlocks {
 #if defined(VESSA_ADDRESS_CHECKER)
-  static constexpr size_t kKept = 0;
+  static constexpr size_t kKeptBytes = 0;
 #else
-  static constexpr size_t kKept = 16;
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
 #endif
-  std::array<void*, kKept> Free{};
+  static constexpr size_t kKept = kKeptBytes / sizeof(TvrMemoView);
+  struct TFree {
+    TFree* Next;
+  };
+  TFree* First = nullptr;
   size_t Count = 0;
   bool Closed = false;  // the thread is ending: blocks go back to the heap
   ~TMemoBlocks() {
     Closed = true;
-    while (Count > 0) ::operator delete(Free[--Count]);
+    while (First) {
+      TFree* block = First;
+      First = block->Next;
+      ::operator delete(block);
+    }
+    Count = 0;
   }
 };
 thread_local TMemoBlocks memoBlocks;
@@ -148,14 +164,20 @@ thread_local TMemoBlocks memoBlocks;
 
 void* TvrMemoView::operator new(size_t size) {
   TMemoBlocks& kept = memoBlocks;
-  if (size == sizeof(TvrMemoView) && kept.Count > 0) return kept.Free[--kept.Count];
+  if (size == sizeof(TvrMemoView) && kept.First) {
+    TMemoBlocks::TFree* block = kept.First;
+    kept.First = block->Next;
+    --kept.Count;
+    return block;
+  }
   return ::operator new(size);
 }
 
 void TvrMemoView::operator delete(void* block, size_t size) noexcept {
   TMemoBlocks& kept = memoBlocks;
   if (size == sizeof(TvrMemoView) && kept.Count < TMemoBlocks::kKept && !kept.Closed) {
-    kept.Free[kept.Count++] = block;
+    kept.First = ::new (block) TMemoBlocks::TFree{kept.First};
+    ++kept.Count;
     return;
   }
   // Unsized: not every compiler offers the sized global form by default.

@@ -71,6 +71,8 @@ void RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCop
   pages.AddCopy(std::move(copy));
   const int at = pages.Count() - 1;
   recorder.Record = &record;
+  record.Calls.reserve(recorder.CallsBefore);
+  record.Objects.reserve(recorder.ObjectsBefore);
   recorder.PageBounds = PreparedPageBounds(pages.Pages(at));
   try {
     pages.RecordPage(at, record);
@@ -78,6 +80,8 @@ void RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCop
     error = std::current_exception();
   }
   recorder.Record = nullptr;
+  recorder.CallsBefore = record.Calls.size();
+  recorder.ObjectsBefore = record.Objects.size();
   pages.Delete(at);
 }
 

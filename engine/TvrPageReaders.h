@@ -33,6 +33,10 @@ namespace vr {
 class TvrRecordingFilter : public TvrExportFilter {
  public:
   TvrRecordedExport* Record = nullptr;
+  // The calls and the objects of the page recorded last: the next page's
+  // record takes room for as many at once, as the pages of a list are
+  // alike, rather than growing into it.
+  size_t CallsBefore = 0, ObjectsBefore = 0;
   void ExportObject(int left, int top, TvrView* view) override;
   void ExportTextLine(const TRect& rect, int left, int top, const AnsiString& text, int style,
                       TvrView* view) override;
