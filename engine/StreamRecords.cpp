@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/EngineState.h"
 #include "platform/graphics/TFont.h"
@@ -167,7 +168,7 @@ void ReadMemo(TStream& s, TStringList& list) {
     AnsiString line;
     const bool inPlace = ReadCountedInPlace(s, line);
     if (!inPlace) line = ReadCounted(s);
-    list.Add(line);
+    list.Add(std::move(line));
     if (ReadByteAfter(s, inPlace) == kMemoEnd) break;
   }
 }
