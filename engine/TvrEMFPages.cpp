@@ -488,13 +488,9 @@ void TvrEMFPages::RecordPage(int index, TvrRecordedExport& record) {
       record.Calls.push_back(std::move(call));
       continue;
     }
-    const int64_t end = s.Position();
-    s.SetPosition(at);
-    std::unique_ptr<TvrView> standing = ReadObject(s);
-    s.SetPosition(end);
-    standing->PreparedMode = true;
-    size_t again = next;
-    GiveTypedValue(static_cast<TvrMemoView&>(*standing), at, page.Values, page.ValuesKept, again, valueFormats_);
+    // The copy is the object as the filters' object call sees it where
+    // the page exports as it is read (the call comes before it draws).
+    std::unique_ptr<TvrView> standing = memo->StandingCopy();
     record.Drawing = drawn;
     record.Standing = standing.get();
     record.Objects.push_back(std::move(standing));

@@ -114,9 +114,9 @@ struct TvrPageCopy {
 // The export of one page made on one thread, to be played into the filters
 // on another: the calls the page's objects made, in order, and the objects
 // they name (owned here). A text object exports here on its own: its lines
-// are recorded, and its object call names a second copy of it, read from
-// the same record, so that the filter sees the object as it was before it
-// drew (drawing may move and size it). Every other object is recorded
+// are recorded, and its object call names a copy of it made before it
+// drew, so that the filter sees the object as it was then (drawing may move
+// and size it). Every other object is recorded
 // unexported (a Live call): the playing thread exports it itself, in its
 // own context, exactly as an export on one thread would.
 struct TvrRecordedExport {

@@ -184,6 +184,10 @@ void TvrMemoView::operator delete(void* block, size_t size) noexcept {
   ::operator delete(block);
 }
 
+std::unique_ptr<TvrMemoView> TvrMemoView::StandingCopy() const {
+  return std::unique_ptr<TvrMemoView>(new TvrMemoView(*this));
+}
+
 TvrMemoView::TvrMemoView() {
   ObjectType = gtMemo;
   BaseName = "Memo";

@@ -118,6 +118,10 @@ class TvrMemoView : public TvrStretcheable {
  public:
   VR_CLASS_NAME(TvrMemoView)
   TvrMemoView();
+  // A plain text object's copy, every field as it stands: a page reader
+  // keeps one of the object as it was read, for its object call, while the
+  // object itself draws (drawing may move, size and rewrap it).
+  std::unique_ptr<TvrMemoView> StandingCopy() const;
   // A page read back makes and frees a text object for every record it
   // holds: the blocks of a few freed ones are kept on the thread for the
   // next (a kind derived from this one takes the heap as usual).
@@ -220,6 +224,8 @@ class TvrMemoView : public TvrStretcheable {
   AnsiString oneExpressionName_;  // the expression within its brackets
   bool oneExpression_ = false;
   bool OneExpression();
+
+  TvrMemoView(const TvrMemoView&) = default;
 };
 
 // The object as a text object (of this kind or one derived from it), or

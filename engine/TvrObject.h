@@ -64,7 +64,6 @@ class TvrObject : public TObject {
  public:
   VR_CLASS_NAME(TvrObject)
   TvrObject() = default;
-  TvrObject(const TvrObject&) = delete;
   TvrObject& operator=(const TvrObject&) = delete;
   ~TvrObject() override = default;
 
@@ -91,6 +90,13 @@ class TvrObject : public TObject {
 
   // Property records.
   std::vector<std::unique_ptr<TvrPropRec>> PropList;
+
+ protected:
+  // For a kind that copies its objects: the copy lists its property records
+  // afresh when they are asked for.
+  TvrObject(const TvrObject&) : TObject() {}
+
+ public:
   void AddProperty(const AnsiString& name, uint16_t propType, TvrPropEditor editor = {}, uint8_t readOnly = 0);
   // Names separated by ";"; values a Variant array, or Unassigned when the
   // names themselves are the values.

@@ -236,6 +236,8 @@ class TvrView : public TvrObject {
   int DeviceBottom() const;
   // One frame line in the current pen (dashed, double or solid).
   void DrawFrameLine(int x1, int y1, int x2, int y2);
+  // Every field as it stands (the pointers it holds are not owned).
+  TvrView(const TvrView&) = default;
 };
 
 // Creates a new object of the type code (0 to 4 built in; 10 the registered
@@ -281,12 +283,16 @@ inline constexpr uint8_t dmCutOverPages = 2;
 class TvrStretcheable : public TvrView {
  public:
   VR_CLASS_NAME(TvrStretcheable)
+  TvrStretcheable() = default;
   uint8_t DrawMode = dmPrintWhole;
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
   virtual int CalcHeight() = 0;
   virtual int CalcMinHeight() = 0;
   virtual int CalcSlackHeight() = 0;
+
+ protected:
+  TvrStretcheable(const TvrStretcheable&) = default;
 };
 
 }  // namespace vr

@@ -209,10 +209,16 @@ class TCallsFilter : public TvrExportFilter {
  public:
   std::vector<std::string> Calls;
   void BeginPage() override { Calls.push_back("page " + std::to_string(PageBounds.Right)); }
+  // A text object as the call sees it: its text, its lines as drawn so far
+  // and its font too.
   void ExportObject(int left, int top, TvrView* view) override {
-    Calls.push_back(std::string("object ") + view->ClassName() + " " + std::to_string(left) + "," +
-                    std::to_string(top) + " " + std::to_string(view->GetWidth()) + "x" +
-                    std::to_string(view->GetHeight()));
+    std::string call = std::string("object ") + view->ClassName() + " " + std::to_string(left) + "," +
+                       std::to_string(top) + " " + std::to_string(view->GetWidth()) + "x" +
+                       std::to_string(view->GetHeight());
+    if (auto* memo = dynamic_cast<TvrMemoView*>(view))
+      call += " [" + memo->Memo.Text() + "] " + std::to_string(memo->EvaluatedText.Count()) + " " + memo->Font.Name +
+              " " + std::to_string(memo->Font.Size);
+    Calls.push_back(call);
   }
   void ExportTextLine(const TRect& rect, int x, int y, const AnsiString& text, int style, TvrView* view) override {
     Calls.push_back("line " + text + " " + std::to_string(x) + "," + std::to_string(y) + " " +
