@@ -50,10 +50,35 @@ void TRecordStore::Append(const std::vector<Variant>& values) {
   const size_t row = deleted_.size();
   deleted_.push_back(false);
   static const Variant kEmpty;
+  // A value of its column's own kind is appended in one step (what Grow
+  // and Put do for it); false, with nothing changed, for any other.
+  auto appendSame = [row](TColumn& c, const Variant& v) {
+    if (v.IsNullOrEmpty() || KindOf(v.Type()) != c.Kind) return false;
+    switch (c.Kind) {
+      case TKind::Integer: c.Integers.push_back(v.RawInt()); break;
+      case TKind::Boolean: c.Integers.push_back(v.RawBool() ? 1 : 0); break;
+      case TKind::Float:
+      case TKind::DateTime: c.Reals.push_back(v.RawFloat()); break;
+      case TKind::String:
+        if (c.Arena.size() + v.RawString().size() > kMaxArena) return false;
+        c.Texts.push_back(Place(c, v.RawString()));
+        break;
+      default: return false;
+    }
+    if (row / 64 >= c.Nulls.size()) {
+      c.Nulls.push_back(0);
+      c.Empties.push_back(0);
+    }
+    SetBit(c.Nulls, row, false);
+    SetBit(c.Empties, row, false);
+    return true;
+  };
   for (size_t k = 0; k < columns_.size(); ++k) {
     TColumn& c = columns_[k];
+    const Variant& v = k < values.size() ? values[k] : kEmpty;
+    if (appendSame(c, v)) continue;
     Grow(c, row);
-    Put(c, row, k < values.size() ? values[k] : kEmpty);
+    Put(c, row, v);
   }
 }
 
