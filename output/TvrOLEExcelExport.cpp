@@ -303,26 +303,18 @@ bool WorkbookNumberFormat(int32_t formatCode, const AnsiString& formatText, std:
   X(worksheet_write_string)
 
 struct TXlsxLibrary {
-#define VR_XLSX_SLOT(f) decltype(&::f) f;
-  VR_XLSX_FUNCTIONS(VR_XLSX_SLOT)
-#undef VR_XLSX_SLOT
+  VR_XLSX_FUNCTIONS(VR_LIBRARY_SLOT)
+  template <class F>
+  void Take(F&& take) {
+    VR_XLSX_FUNCTIONS(VR_LIBRARY_TAKE)
+  }
 };
 
 constexpr const char* kXlsxLibraryName = "libxlsxwriter.so.4";  // its soname
 
 const TXlsxLibrary& Xlsx() {
-  static const TXlsxLibrary library = [] {
-    TXlsxLibrary l;
-    try {
-      void* handle = OpenLibraryOnDemand(kXlsxLibraryName, "writing workbooks");
-#define VR_XLSX_TAKE(f) TakeLibraryFunction(handle, kXlsxLibraryName, l.f, #f);
-      VR_XLSX_FUNCTIONS(VR_XLSX_TAKE)
-#undef VR_XLSX_TAKE
-    } catch (const Exception& e) {
-      throw EInOutError(e.Message());
-    }
-    return l;
-  }();
+  static const TXlsxLibrary library =
+      LoadLibraryTable<TXlsxLibrary, EInOutError>(kXlsxLibraryName, "writing workbooks", "");
   return library;
 }
 

@@ -48,26 +48,18 @@ namespace {
   X(zip_stat_init)
 
 struct TLibzip {
-#define VR_LIBZIP_SLOT(f) decltype(&::f) f;
-  VR_LIBZIP_FUNCTIONS(VR_LIBZIP_SLOT)
-#undef VR_LIBZIP_SLOT
+  VR_LIBZIP_FUNCTIONS(VR_LIBRARY_SLOT)
+  template <class F>
+  void Take(F&& take) {
+    VR_LIBZIP_FUNCTIONS(VR_LIBRARY_TAKE)
+  }
 };
 
 constexpr const char* kLibzipName = "libzip.so.4";  // its soname
 
 const TLibzip& Libzip() {
-  static const TLibzip library = [] {
-    TLibzip l;
-    try {
-      void* handle = OpenLibraryOnDemand(kLibzipName, "reading zip archives");
-#define VR_LIBZIP_TAKE(f) TakeLibraryFunction(handle, kLibzipName, l.f, #f);
-      VR_LIBZIP_FUNCTIONS(VR_LIBZIP_TAKE)
-#undef VR_LIBZIP_TAKE
-    } catch (const Exception& e) {
-      throw EZipError("Zip archive: " + e.Message());
-    }
-    return l;
-  }();
+  static const TLibzip library =
+      LoadLibraryTable<TLibzip, EZipError>(kLibzipName, "reading zip archives", "Zip archive: ");
   return library;
 }
 
