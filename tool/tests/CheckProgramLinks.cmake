@@ -16,6 +16,11 @@
 #     loads it on the first request;
 #   - a program linking libcurl itself (HTTP: the report server host's tests,
 #     whose client it is) does list it, so that this part is seen to work too.
+#   - no such program (NO_HTTP) loads libzip or the workbook writer at start
+#     either: the first archive read and the first workbook written open them
+#     (platform/rtl/LibraryOnDemand.h); nor does the main job (RASTER_HOST)
+#     load libcrypto, which both bring; the HTTP program, whose libcurl
+#     brings libcrypto, lists it, so that this part is seen to work too.
 #   - the raster canvas module leaves undefined no symbol of this project's
 #     namespace that the program loading it (RASTER_HOST, the main job) does
 #     not export: it takes the graphics layer from that program, and a
@@ -90,4 +95,20 @@ loaded(${HTTP} ${curl} found)
 if(NOT found)
   message(FATAL_ERROR "${HTTP} should load libcurl, which it links, ldd found none")
 endif()
-message(STATUS "no Qt at start in: ${HEADLESS}; Qt Core and Gui only in: ${RASTER}; no libcurl at start in: ${NO_HTTP}")
+set(onDemand "lib(zip|xlsxwriter)\\.so[.0-9]*")
+foreach(program ${NO_HTTP})
+  loaded(${program} ${onDemand} found)
+  if(found)
+    message(FATAL_ERROR "${program} loads ${found} at start")
+  endif()
+endforeach()
+set(crypto "libcrypto\\.so[.0-9]*")
+loaded(${RASTER_HOST} ${crypto} found)
+if(found)
+  message(FATAL_ERROR "${RASTER_HOST} loads ${found} at start")
+endif()
+loaded(${HTTP} ${crypto} found)
+if(NOT found)
+  message(FATAL_ERROR "${HTTP} should load libcrypto, which its libcurl brings, ldd found none")
+endif()
+message(STATUS "no Qt at start in: ${HEADLESS}; Qt Core and Gui only in: ${RASTER}; no libcurl, libzip or workbook writer at start in: ${NO_HTTP}")
