@@ -302,13 +302,7 @@ bool WorkbookNumberFormat(int32_t formatCode, const AnsiString& formatText, std:
   X(worksheet_write_number) \
   X(worksheet_write_string)
 
-struct TXlsxLibrary {
-  VR_XLSX_FUNCTIONS(VR_LIBRARY_SLOT)
-  template <class F>
-  void Take(F&& take) {
-    VR_XLSX_FUNCTIONS(VR_LIBRARY_TAKE)
-  }
-};
+VR_LIBRARY_TABLE(TXlsxLibrary, VR_XLSX_FUNCTIONS);
 
 constexpr const char* kXlsxLibraryName = "libxlsxwriter.so.4";  // its soname
 

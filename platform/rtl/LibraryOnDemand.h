@@ -7,10 +7,7 @@
 // called through a table of pointers typed from the library's own header:
 //
 //   #define VR_LIBFOO_FUNCTIONS(X) X(foo_open) X(foo_close)
-//   struct TLibfoo {
-//     VR_LIBFOO_FUNCTIONS(VR_LIBRARY_SLOT)
-//     template <class F> void Take(F&& take) { VR_LIBFOO_FUNCTIONS(VR_LIBRARY_TAKE) }
-//   };
+//   VR_LIBRARY_TABLE(TLibfoo, VR_LIBFOO_FUNCTIONS);
 //   const TLibfoo& Libfoo() {
 //     static const TLibfoo l = LoadLibraryTable<TLibfoo, EFooError>("libfoo.so.1", "reading foos", "Foo: ");
 //     return l;
@@ -24,6 +21,16 @@ namespace vr {
 // A table's slot for function f, typed from its declaration, and its taking.
 #define VR_LIBRARY_SLOT(f) decltype(&::f) f;
 #define VR_LIBRARY_TAKE(f) take(f, #f);
+// The table Name of the functions of an X-list, each slot named after its
+// function, with the Take that LoadLibraryTable calls.
+#define VR_LIBRARY_TABLE(Name, FUNCTIONS) \
+  struct Name {                           \
+    FUNCTIONS(VR_LIBRARY_SLOT)            \
+    template <class F>                    \
+    void Take(F&& take) {                 \
+      FUNCTIONS(VR_LIBRARY_TAKE)          \
+    }                                     \
+  }
 
 // The library of that soname, opened for the process (never closed);
 // raises Exception naming it and what it is for (`use`) when it cannot be.

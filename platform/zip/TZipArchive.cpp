@@ -47,13 +47,7 @@ namespace {
   X(zip_stat_index) \
   X(zip_stat_init)
 
-struct TLibzip {
-  VR_LIBZIP_FUNCTIONS(VR_LIBRARY_SLOT)
-  template <class F>
-  void Take(F&& take) {
-    VR_LIBZIP_FUNCTIONS(VR_LIBRARY_TAKE)
-  }
-};
+VR_LIBRARY_TABLE(TLibzip, VR_LIBZIP_FUNCTIONS);
 
 constexpr const char* kLibzipName = "libzip.so.4";  // its soname
 

@@ -15,22 +15,10 @@ namespace {
 VR_EXCEPTION(ETestLibraryError, Exception)
 
 #define VR_LIBC_FUNCTIONS(X) X(strlen) X(strcmp)
-struct TLibc {
-  VR_LIBC_FUNCTIONS(VR_LIBRARY_SLOT)
-  template <class F>
-  void Take(F&& take) {
-    VR_LIBC_FUNCTIONS(VR_LIBRARY_TAKE)
-  }
-};
+VR_LIBRARY_TABLE(TLibc, VR_LIBC_FUNCTIONS);
 
 #define VR_MISSING_FUNCTIONS(X) X(strlen) X(vessa_no_such_function)
-struct TMissing {
-  VR_MISSING_FUNCTIONS(VR_LIBRARY_SLOT)
-  template <class F>
-  void Take(F&& take) {
-    VR_MISSING_FUNCTIONS(VR_LIBRARY_TAKE)
-  }
-};
+VR_LIBRARY_TABLE(TMissing, VR_MISSING_FUNCTIONS);
 
 TEST(LibraryOnDemand, TakesTheFunctionsOfALibraryAndNamesWhatIsMissing) {
   const TLibc libc = LoadLibraryTable<TLibc, ETestLibraryError>("libc.so.6", "testing", "Test: ");
