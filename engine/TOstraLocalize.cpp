@@ -4,8 +4,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/rtl/Cp936.h"
@@ -28,23 +30,42 @@ const LocaleEntry kLocaleTable[] = {
 // Each id's entry (the first, should an id stand twice), indexed once. The
 // texts are converted to CP936 as they are asked for: a run asks for a few
 // dozen of the table's texts, and converting all of them up front took
-// most of the engine's start.
-const std::unordered_map<int, const char*>& OwnTable() {
-  static const std::unordered_map<int, const char*> table = [] {
-    std::unordered_map<int, const char*> t;
-    t.reserve(std::size(kLocaleTable));
-    for (const auto& e : kLocaleTable) t.emplace(e.id, e.utf8);
-    return t;
-  }();
+// most of the engine's start. A text once converted is kept for the
+// process: every engine context (the build's, each page reader's, the
+// export's) starts by registering the same function descriptions.
+struct TOwnTable {
+  std::unordered_map<int, size_t> Index;  // id -> its entry in kLocaleTable
+  // Parallel to kLocaleTable: the entry's CP936 text, null until first
+  // asked for; set once (the first thread to convert it wins), never changed.
+  std::unique_ptr<std::atomic<const AnsiString*>[]> Texts;
+  TOwnTable() : Texts(new std::atomic<const AnsiString*>[std::size(kLocaleTable)]) {
+    Index.reserve(std::size(kLocaleTable));
+    for (size_t i = 0; i < std::size(kLocaleTable); ++i) {
+      Index.emplace(kLocaleTable[i].id, i);
+      Texts[i].store(nullptr, std::memory_order_relaxed);
+    }
+  }
+  ~TOwnTable() {
+    for (size_t i = 0; i < std::size(kLocaleTable); ++i) delete Texts[i].load(std::memory_order_relaxed);
+  }
+};
+TOwnTable& OwnTable() {
+  static TOwnTable table;
   return table;
 }
 
 // The CP936 text of an id in the program's own table; false when missing.
 bool OwnText(int id, AnsiString& text) {
-  const auto& t = OwnTable();
-  const auto it = t.find(id);
-  if (it == t.end()) return false;
-  text = Utf8ToCp936(it->second);
+  TOwnTable& t = OwnTable();
+  const auto it = t.Index.find(id);
+  if (it == t.Index.end()) return false;
+  std::atomic<const AnsiString*>& slot = t.Texts[it->second];
+  const AnsiString* kept = slot.load(std::memory_order_acquire);
+  if (!kept) {
+    auto made = std::make_unique<const AnsiString>(Utf8ToCp936(kLocaleTable[it->second].utf8));
+    if (slot.compare_exchange_strong(kept, made.get(), std::memory_order_acq_rel)) kept = made.release();
+  }
+  text = *kept;
   return true;
 }
 

@@ -1,9 +1,9 @@
 // The report component's template: its pages, the template stream, template
 // files, the component-stream property, the report info and the password
 // digest.
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sodium.h>
+
+#include <cstring>
 
 #include "engine/EngineState.h"
 #include "engine/EngineState.h"
@@ -64,12 +64,39 @@ void WriteInfoText(TStream& s, const AnsiString& text) {
   s.WriteBuffer(text.data(), n);
 }
 
+// PBKDF2 over HMAC-SHA256: block i of the digest is U1 ^ U2 ^ ... ^ Uc, with
+// U1 = HMAC(password, salt || INT32BE(i)) and Uj = HMAC(password, Uj-1). The
+// keyed state is made once and copied for every HMAC.
 bool Pbkdf2(const AnsiString& password, const std::string& salt, int iterations, std::string& out) {
+  if (iterations < 1 || sodium_init() < 0) return false;
   out.assign(kPasswordDigestBytes, '\0');
-  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                           iterations, EVP_sha256(), static_cast<int>(out.size()),
-                           reinterpret_cast<unsigned char*>(out.data())) == 1;
+  crypto_auth_hmacsha256_state keyed;
+  if (crypto_auth_hmacsha256_init(&keyed, reinterpret_cast<const unsigned char*>(password.data()), password.size()) != 0)
+    return false;
+  unsigned char u[crypto_auth_hmacsha256_BYTES], t[crypto_auth_hmacsha256_BYTES];
+  for (uint32_t block = 1, done = 0; done < out.size(); ++block) {
+    const unsigned char index[4] = {static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+                                    static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+    crypto_auth_hmacsha256_state s = keyed;
+    crypto_auth_hmacsha256_update(&s, reinterpret_cast<const unsigned char*>(salt.data()), salt.size());
+    crypto_auth_hmacsha256_update(&s, index, sizeof index);
+    crypto_auth_hmacsha256_final(&s, u);
+    std::memcpy(t, u, sizeof t);
+    for (int j = 1; j < iterations; ++j) {
+      s = keyed;
+      crypto_auth_hmacsha256_update(&s, u, sizeof u);
+      crypto_auth_hmacsha256_final(&s, u);
+      for (size_t k = 0; k < sizeof t; ++k) t[k] ^= u[k];
+    }
+    const size_t n = std::min(sizeof t, out.size() - done);
+    std::memcpy(out.data() + done, t, n);
+    done += static_cast<uint32_t>(n);
+    sodium_memzero(&s, sizeof s);
+  }
+  sodium_memzero(&keyed, sizeof keyed);
+  sodium_memzero(u, sizeof u);
+  sodium_memzero(t, sizeof t);
+  return true;
 }
 
 // Selects the template's printer unless the template prints to the
@@ -110,9 +137,9 @@ void TvrReport::SetPassword(const AnsiString& password) {
   }
   std::string salt(kPasswordSaltBytes, '\0');
   std::string digest;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1 ||
-      !Pbkdf2(password, salt, kPasswordIterations, digest))
-    throw Exception("password digest failed");
+  if (sodium_init() < 0) throw Exception("password digest failed");
+  randombytes_buf(salt.data(), salt.size());
+  if (!Pbkdf2(password, salt, kPasswordIterations, digest)) throw Exception("password digest failed");
   ReportPassword = AnsiString(kPasswordScheme) + "$" + IntToStr(kPasswordIterations) + "$" + StrToHex(salt) +
                    "$" + StrToHex(digest);
   ReportProtected = 1;
@@ -135,7 +162,7 @@ bool TvrReport::CheckPassword(const AnsiString& password) const {
   const std::string stored = HexToStr(rest.substr(b + 1));
   std::string digest;
   if (stored.size() != kPasswordDigestBytes || !Pbkdf2(password, salt, iterations, digest)) return false;
-  return CRYPTO_memcmp(digest.data(), stored.data(), digest.size()) == 0;
+  return sodium_memcmp(digest.data(), stored.data(), digest.size()) == 0;
 }
 
 // ---- pages ---------------------------------------------------------------------

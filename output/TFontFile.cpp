@@ -160,24 +160,26 @@ bool TFontFile::ParseDirectory() {
   return true;
 }
 
+bool TFontFile::TableBytes(uint32_t Tag, const uint8_t*& Data, uint64_t& Length) const {
+  if (Tag == 0) {
+    Data = storage_->Data;
+    Length = storage_->Size;
+    return true;
+  }
+  for (const TableRecord& t : tables_) {
+    if (t.Tag == Tag) {
+      Data = storage_->Data + t.Offset;
+      Length = t.Length;
+      return true;
+    }
+  }
+  return false;
+}
+
 int64_t TFontFile::GetFontData(uint32_t Tag, uint32_t Offset, void* Buffer, uint32_t Length) const {
   const uint8_t* base;
   uint64_t tableLength;
-  if (Tag == 0) {
-    base = storage_->Data;
-    tableLength = storage_->Size;
-  } else {
-    const TableRecord* found = nullptr;
-    for (const TableRecord& t : tables_) {
-      if (t.Tag == Tag) {
-        found = &t;
-        break;
-      }
-    }
-    if (!found) return kGdiError;
-    base = storage_->Data + found->Offset;
-    tableLength = found->Length;
-  }
+  if (!TableBytes(Tag, base, tableLength)) return kGdiError;
   if (Offset > tableLength) return kGdiError;
   uint64_t available = tableLength - Offset;
   if (!Buffer) return int64_t(available);

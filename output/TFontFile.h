@@ -44,6 +44,9 @@ class TFontFile : public TObject {
   // and returns how many were copied. Tag 0 stands for the whole face file.
   // kGdiError when the table is missing or Offset lies beyond its end.
   int64_t GetFontData(uint32_t Tag, uint32_t Offset, void* Buffer, uint32_t Length) const;
+  // The bytes of a table where the face keeps them (Tag 0: the whole face
+  // file), valid while the face lives; false when the table is missing.
+  bool TableBytes(uint32_t Tag, const uint8_t*& Data, uint64_t& Length) const;
   bool HasTable(uint32_t Tag) const;
   // The whole mapped file (all faces of a collection) for FreeType.
   const uint8_t* FileData() const;

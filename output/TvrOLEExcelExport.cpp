@@ -26,6 +26,7 @@
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/LibraryOnDemand.h"
 #include "platform/rtl/ModalResult.h"
 #include "platform/rtl/ShellOpen.h"
 #include "platform/rtl/UiService.h"
@@ -266,6 +267,51 @@ bool WorkbookNumberFormat(int32_t formatCode, const AnsiString& formatText, std:
   return true;
 }
 
+// The libxlsxwriter functions the export calls, taken from the library when
+// the first workbook is started (LibraryOnDemand.h): a program that writes
+// none, as the main job writing a PDF, does not load the library.
+#define VR_XLSX_FUNCTIONS(X) \
+  X(format_set_align) \
+  X(format_set_bg_color) \
+  X(format_set_bold) \
+  X(format_set_bottom) \
+  X(format_set_font_color) \
+  X(format_set_font_name) \
+  X(format_set_font_size) \
+  X(format_set_italic) \
+  X(format_set_left) \
+  X(format_set_num_format) \
+  X(format_set_pattern) \
+  X(format_set_right) \
+  X(format_set_text_wrap) \
+  X(format_set_top) \
+  X(format_set_underline) \
+  X(lxw_strerror) \
+  X(workbook_add_format) \
+  X(workbook_add_worksheet) \
+  X(workbook_close) \
+  X(workbook_new_opt) \
+  X(worksheet_insert_image_buffer_opt) \
+  X(worksheet_merge_range) \
+  X(worksheet_set_column) \
+  X(worksheet_set_landscape) \
+  X(worksheet_set_margins) \
+  X(worksheet_set_portrait) \
+  X(worksheet_set_row) \
+  X(worksheet_write_blank) \
+  X(worksheet_write_number) \
+  X(worksheet_write_string)
+
+VR_LIBRARY_TABLE(TXlsxLibrary, VR_XLSX_FUNCTIONS);
+
+constexpr const char* kXlsxLibraryName = "libxlsxwriter.so.4";  // its soname
+
+const TXlsxLibrary& Xlsx() {
+  static const TXlsxLibrary library =
+      LoadLibraryTable<TXlsxLibrary, EInOutError>(kXlsxLibraryName, "writing workbooks", "");
+  return library;
+}
+
 // The workbook calls of the export over libxlsxwriter. The workbook is
 // written into a private file beside its target and put in the target's
 // place only by a save that succeeded; a workbook never saved leaves
@@ -292,14 +338,14 @@ class TFrExcel {
   void Start(bool rowsInOrder) {
     lxw_workbook_options options{};
     options.constant_memory = rowsInOrder ? LXW_TRUE : LXW_FALSE;
-    workbook_ = workbook_new_opt(temp_.c_str(), &options);
+    workbook_ = Xlsx().workbook_new_opt(temp_.c_str(), &options);
     if (!workbook_) throw EInOutError("cannot start a workbook beside " + Utf8(target_));
-    sheet_ = workbook_add_worksheet(workbook_, nullptr);
+    sheet_ = Xlsx().workbook_add_worksheet(workbook_, nullptr);
     Opened = sheet_ != nullptr;
     if (!Opened) throw EInOutError("cannot start a workbook beside " + Utf8(target_));
   }
   ~TFrExcel() {
-    if (workbook_) workbook_close(workbook_);
+    if (workbook_) Xlsx().workbook_close(workbook_);
     if (!temp_.empty()) ::unlink(temp_.c_str());
   }
   TFrExcel(const TFrExcel&) = delete;
@@ -310,19 +356,19 @@ class TFrExcel {
 
   void SetRowHeight(int row, double height) {
     if (height > kExcelMaxRowHeight) height = kExcelMaxRowHeight;
-    Check(worksheet_set_row(sheet_, static_cast<lxw_row_t>(row), height, nullptr), "row height");
+    Check(Xlsx().worksheet_set_row(sheet_, static_cast<lxw_row_t>(row), height, nullptr), "row height");
   }
   void SetColumnWidth(int column, double width) {
     const auto c = static_cast<lxw_col_t>(column);
-    Check(worksheet_set_column(sheet_, c, c, width, nullptr), "column width");
+    Check(Xlsx().worksheet_set_column(sheet_, c, c, width, nullptr), "column width");
   }
   // Margins in points.
   void SetPageSetup(bool landscape, double left, double right, double top, double bottom) {
-    worksheet_set_margins(sheet_, left / 72, right / 72, top / 72, bottom / 72);
+    Xlsx().worksheet_set_margins(sheet_, left / 72, right / 72, top / 72, bottom / 72);
     if (landscape)
-      worksheet_set_landscape(sheet_);
+      Xlsx().worksheet_set_landscape(sheet_);
     else
-      worksheet_set_portrait(sheet_);
+      Xlsx().worksheet_set_portrait(sheet_);
   }
   // The format of a cell: a cell style (null: none), frame sides, wrapping,
   // and the number format of a number or date cell (empty: general).
@@ -331,34 +377,34 @@ class TFrExcel {
     const auto key = std::make_tuple(style ? styleIndex : -1, frameSides, wrap, numberFormat);
     auto found = formats_.find(key);
     if (found != formats_.end()) return found->second;
-    lxw_format* f = workbook_add_format(workbook_);
+    lxw_format* f = Xlsx().workbook_add_format(workbook_);
     if (style) {
       if (Look.FontStyle) {
-        if (style->Font.Style & fsBold) format_set_bold(f);
-        if (style->Font.Style & fsItalic) format_set_italic(f);
-        if (style->Font.Style & fsUnderline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+        if (style->Font.Style & fsBold) Xlsx().format_set_bold(f);
+        if (style->Font.Style & fsItalic) Xlsx().format_set_italic(f);
+        if (style->Font.Style & fsUnderline) Xlsx().format_set_underline(f, LXW_UNDERLINE_SINGLE);
       }
       const std::string name = Utf8(style->Font.Name);
-      if (Look.FontName) format_set_font_name(f, name.c_str());
-      if (Look.FontSize) format_set_font_size(f, style->Font.Size);
-      if (Look.FontColor) format_set_font_color(f, WorkbookColor(style->Font.Color));
+      if (Look.FontName) Xlsx().format_set_font_name(f, name.c_str());
+      if (Look.FontSize) Xlsx().format_set_font_size(f, style->Font.Size);
+      if (Look.FontColor) Xlsx().format_set_font_color(f, WorkbookColor(style->Font.Color));
       // A transparent fill has no colour in a workbook: the cell keeps none.
       if (Look.FillColor && style->FillColor != clNone) {
-        format_set_pattern(f, LXW_PATTERN_SOLID);
-        format_set_bg_color(f, WorkbookColor(style->FillColor));
+        Xlsx().format_set_pattern(f, LXW_PATTERN_SOLID);
+        Xlsx().format_set_bg_color(f, WorkbookColor(style->FillColor));
       }
       const int a = style->Alignment;
       if (Look.Align) {
-        format_set_align(f, (a & 3) == 3 ? LXW_ALIGN_JUSTIFY : (a & 1) ? LXW_ALIGN_RIGHT : (a & 2) ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
-        format_set_align(f, (a & 8) ? LXW_ALIGN_VERTICAL_CENTER : (a & 16) ? LXW_ALIGN_VERTICAL_BOTTOM : LXW_ALIGN_VERTICAL_TOP);
+        Xlsx().format_set_align(f, (a & 3) == 3 ? LXW_ALIGN_JUSTIFY : (a & 1) ? LXW_ALIGN_RIGHT : (a & 2) ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+        Xlsx().format_set_align(f, (a & 8) ? LXW_ALIGN_VERTICAL_CENTER : (a & 16) ? LXW_ALIGN_VERTICAL_BOTTOM : LXW_ALIGN_VERTICAL_TOP);
       }
     }
-    if (frameSides & frLeft) format_set_left(f, LXW_BORDER_THIN);
-    if (frameSides & frRight) format_set_right(f, LXW_BORDER_THIN);
-    if (frameSides & frTop) format_set_top(f, LXW_BORDER_THIN);
-    if (frameSides & frBottom) format_set_bottom(f, LXW_BORDER_THIN);
-    if (wrap) format_set_text_wrap(f);
-    if (!numberFormat.empty()) format_set_num_format(f, numberFormat.c_str());
+    if (frameSides & frLeft) Xlsx().format_set_left(f, LXW_BORDER_THIN);
+    if (frameSides & frRight) Xlsx().format_set_right(f, LXW_BORDER_THIN);
+    if (frameSides & frTop) Xlsx().format_set_top(f, LXW_BORDER_THIN);
+    if (frameSides & frBottom) Xlsx().format_set_bottom(f, LXW_BORDER_THIN);
+    if (wrap) Xlsx().format_set_text_wrap(f);
+    if (!numberFormat.empty()) Xlsx().format_set_num_format(f, numberFormat.c_str());
     formats_.emplace(key, f);
     return f;
   }
@@ -369,17 +415,17 @@ class TFrExcel {
     const auto r = static_cast<lxw_row_t>(row);
     const auto c = static_cast<lxw_col_t>(col);
     if (number)
-      Check(worksheet_write_number(sheet_, r, c, *number, format), "cell");
+      Check(Xlsx().worksheet_write_number(sheet_, r, c, *number, format), "cell");
     else if (guess && IsNumberText(text))
-      Check(worksheet_write_number(sheet_, r, c, std::strtod(text.c_str(), nullptr), format), "cell");
+      Check(Xlsx().worksheet_write_number(sheet_, r, c, std::strtod(text.c_str(), nullptr), format), "cell");
     else if (text.empty())
-      Check(worksheet_write_blank(sheet_, r, c, format), "cell");
+      Check(Xlsx().worksheet_write_blank(sheet_, r, c, format), "cell");
     else
-      Check(worksheet_write_string(sheet_, r, c, text.c_str(), format), "cell");
+      Check(Xlsx().worksheet_write_string(sheet_, r, c, text.c_str(), format), "cell");
   }
   void Merge(int row, int col, int rows, int cols, const std::string& text, lxw_format* format,
              const double* number = nullptr, bool guess = true) {
-    Check(worksheet_merge_range(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+    Check(Xlsx().worksheet_merge_range(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                 static_cast<lxw_row_t>(row + rows - 1), static_cast<lxw_col_t>(col + cols - 1), "",
                                 format),
           "merged cells");
@@ -393,7 +439,7 @@ class TFrExcel {
     for (int y = row; y < row + rows; ++y)
       for (int x = col; x < col + cols; ++x)
         if (y != row || x != col)
-          Check(worksheet_write_blank(sheet_, static_cast<lxw_row_t>(y), static_cast<lxw_col_t>(x),
+          Check(Xlsx().worksheet_write_blank(sheet_, static_cast<lxw_row_t>(y), static_cast<lxw_col_t>(x),
                                       formatOf(x - col, y - row)),
                 "cell");
   }
@@ -401,7 +447,7 @@ class TFrExcel {
     lxw_image_options o{};
     o.x_scale = scale;
     o.y_scale = scale;
-    Check(worksheet_insert_image_buffer_opt(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+    Check(Xlsx().worksheet_insert_image_buffer_opt(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                             reinterpret_cast<const unsigned char*>(png.data()), png.size(), &o),
           "picture");
   }
@@ -414,9 +460,9 @@ class TFrExcel {
       error = "the workbook was never started";
       return false;
     }
-    const lxw_error e = workbook_close(wb);
+    const lxw_error e = Xlsx().workbook_close(wb);
     if (e != LXW_NO_ERROR) {
-      error = AnsiString("the workbook could not be written: ") + lxw_strerror(e);
+      error = AnsiString("the workbook could not be written: ") + Xlsx().lxw_strerror(e);
       return false;
     }
     const std::string target = DiskPathForCreate(fileName);
@@ -430,7 +476,7 @@ class TFrExcel {
 
  private:
   void Check(lxw_error e, const char* what) {
-    if (e != LXW_NO_ERROR) throw EWriteError(std::string("workbook ") + what + ": " + lxw_strerror(e));
+    if (e != LXW_NO_ERROR) throw EWriteError(std::string("workbook ") + what + ": " + Xlsx().lxw_strerror(e));
   }
 
   std::string temp_;  // UTF-8 disk path of the file being written

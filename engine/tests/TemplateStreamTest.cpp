@@ -189,6 +189,28 @@ TEST_F(TemplateTest, PasswordIsStoredOnlyAsSaltedDigest) {
   EXPECT_FALSE(a.CheckPassword("plain"));
 }
 
+// Stored digests made by another PBKDF2-HMAC-SHA256 (Python's
+// hashlib.pbkdf2_hmac, salt 00 01 .. 0F): templates saved before keep opening.
+TEST_F(TemplateTest, StoredPasswordDigestsOfAnotherWriterOpen) {
+  const std::string salt = "$000102030405060708090A0B0C0D0E0F$";
+  const struct {
+    const char* Password;
+    std::string Stored;
+  } cases[] = {
+      {"secret", "pbkdf2-sha256$100000" + salt + "9FB9DD3C8E2944366B788C7E795A5A6350D58845B2A3D21AD65F07B55181F837"},
+      // A password longer than the hash's block is hashed into the key.
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+       "pbkdf2-sha256$3" + salt + "3937A0427AA459F127834ADDA3D8F3135B29095F791821EE271533E75279C910"},
+      {"", "pbkdf2-sha256$1" + salt + "C6B7413BEBB763BDA962E5D94E24327E07D4DAA9E97C14EA4126BA4B7CCB0D16"},
+  };
+  for (const auto& c : cases) {
+    TvrReport r;
+    r.ReportPassword = c.Stored;
+    EXPECT_TRUE(r.CheckPassword(c.Password)) << c.Stored;
+    EXPECT_FALSE(r.CheckPassword(std::string(c.Password) + "y")) << c.Stored;
+  }
+}
+
 // ---- hand-written streams ---------------------------------------------------------
 
 // A page record of the given template version (marker form unless `legacy`).

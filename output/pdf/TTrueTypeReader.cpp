@@ -41,11 +41,12 @@ TTrueTypeReader::~TTrueTypeReader() = default;
 
 bool TTrueTypeReader::LoadTable(uint32_t Tag) {
   if (!face_) return false;
-  int64_t size = face_->GetFontData(Tag, 0, nullptr, 0);
-  if (size <= 0 || size > 0x7FFFFFFF) return false;
-  std::string bytes(size_t(size), '\0');
-  if (face_->GetFontData(Tag, 0, bytes.data(), uint32_t(size)) != size) return false;
-  buffer_ = std::move(bytes);
+  // One copy from where the face keeps the table, with no zeroing before
+  // it: each face the catalogue takes in has several tables read.
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  if (!face_->TableBytes(Tag, data, size) || size == 0 || size > 0x7FFFFFFF) return false;
+  buffer_ = std::string(reinterpret_cast<const char*>(data), size_t(size));
   position_ = 0;
   return true;
 }

@@ -2,6 +2,7 @@
 #include "platform/data/TRecordStore.h"
 
 #include <cassert>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -50,10 +51,35 @@ void TRecordStore::Append(const std::vector<Variant>& values) {
   const size_t row = deleted_.size();
   deleted_.push_back(false);
   static const Variant kEmpty;
+  // A value of its column's own kind is appended in one step (what Grow
+  // and Put do for it); false, with nothing changed, for any other.
+  auto appendSame = [row](TColumn& c, const Variant& v) {
+    if (v.IsNullOrEmpty() || KindOf(v.Type()) != c.Kind) return false;
+    switch (c.Kind) {
+      case TKind::Integer: c.Integers.push_back(v.RawInt()); break;
+      case TKind::Boolean: c.Integers.push_back(v.RawBool() ? 1 : 0); break;
+      case TKind::Float:
+      case TKind::DateTime: c.Reals.push_back(v.RawFloat()); break;
+      case TKind::String:
+        if (c.Arena.size() + v.RawString().size() > kMaxArena) return false;
+        c.Texts.push_back(Place(c, v.RawString()));
+        break;
+      default: return false;
+    }
+    if (row / 64 >= c.Nulls.size()) {
+      c.Nulls.push_back(0);
+      c.Empties.push_back(0);
+    }
+    SetBit(c.Nulls, row, false);
+    SetBit(c.Empties, row, false);
+    return true;
+  };
   for (size_t k = 0; k < columns_.size(); ++k) {
     TColumn& c = columns_[k];
+    const Variant& v = k < values.size() ? values[k] : kEmpty;
+    if (appendSame(c, v)) continue;
     Grow(c, row);
-    Put(c, row, k < values.size() ? values[k] : kEmpty);
+    Put(c, row, v);
   }
 }
 
@@ -101,31 +127,78 @@ void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
   }
 }
 
+namespace {
+
+// The text's hash, eight bytes at a time: each word multiplied in and its
+// high bits folded down, so that the low bits (the table's index) depend on
+// every byte.
+uint32_t TextHash(std::string_view s) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t h = (s.size() + 1) * kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * kMultiplier;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, s.data() + i, s.size() - i);
+  h = (h ^ w) * kMultiplier;
+  h ^= h >> 29;
+  h *= kMultiplier;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+}  // namespace
+
+const TRecordStore::TSpan* TRecordStore::TRepeatedTexts::Find(const AnsiString& arena, std::string_view s,
+                                                             uint32_t hash) const {
+  if (Slots.empty()) return nullptr;
+  const size_t mask = Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TSpan& slot = Slots[i];
+    if (slot.Length == kFreeSlot) return nullptr;
+    if (Hashes[i] == hash && slot.Length == s.size() && std::memcmp(arena.data() + slot.At, s.data(), s.size()) == 0)
+      return &slot;
+  }
+}
+
+void TRecordStore::TRepeatedTexts::Add(TSpan span, uint32_t hash) {
+  // At most half the slots are in use, so that a probe ends soon.
+  if ((Count + 1) * 2 > Slots.size()) {
+    std::vector<TSpan> slots(std::max<size_t>(64, Slots.size() * 2), TSpan{0, kFreeSlot});
+    std::vector<uint32_t> hashes(slots.size(), 0);
+    slots.swap(Slots);  // slots and hashes hold the smaller table now
+    hashes.swap(Hashes);
+    Count = 0;
+    for (size_t k = 0; k < slots.size(); ++k)
+      if (slots[k].Length != kFreeSlot) Add(slots[k], hashes[k]);
+  }
+  const size_t mask = Slots.size() - 1;
+  size_t i = hash & mask;
+  while (Slots[i].Length != kFreeSlot) i = (i + 1) & mask;
+  Slots[i] = span;
+  Hashes[i] = hash;
+  ++Count;
+}
+
 TRecordStore::TSpan TRecordStore::Place(TColumn& c, const AnsiString& s) {
   TRepeatedTexts& r = c.Repeated;
   const bool repeatable = s.size() <= kMaxRepeatedLength;
+  uint32_t hash = 0;
   if (r.On && repeatable) {
-    auto it = r.Spans.find(std::string_view(s));
-    if (it != r.Spans.end()) return it->second;
-    if (r.Spans.size() >= kMaxRepeated) {
+    hash = TextHash(s);
+    if (const TSpan* found = r.Find(c.Arena, s, hash)) return *found;
+    if (r.Count >= kMaxRepeated) {
       // Too many different texts to be worth it: from now on each is kept.
       r.On = false;
-      r.Spans = {};
+      r.Clear();
     }
   }
   const TSpan span{static_cast<uint32_t>(c.Arena.size()), static_cast<uint32_t>(s.size())};
-  const char* before = c.Arena.data();
   c.Arena += s;
-  if (!r.On) return span;
-  if (c.Arena.data() != before) {
-    // The arena moved: the keys view it again.
-    std::unordered_map<std::string_view, TSpan> moved;
-    moved.reserve(r.Spans.size() + 1);
-    for (const auto& entry : r.Spans)
-      moved.emplace(std::string_view(c.Arena).substr(entry.second.At, entry.second.Length), entry.second);
-    r.Spans = std::move(moved);
-  }
-  if (repeatable) r.Spans.emplace(std::string_view(c.Arena).substr(span.At, span.Length), span);
+  if (r.On && repeatable) r.Add(span, hash);
   return span;
 }
 
@@ -153,7 +226,7 @@ void TRecordStore::ToVariants(TColumn& c) {
   c.Integers.clear();
   c.Reals.clear();
   c.Texts.clear();
-  c.Repeated.Spans = {};
+  c.Repeated.Clear();
   c.Repeated.On = false;
   c.Arena = {};
   c.Kind = TKind::Variants;

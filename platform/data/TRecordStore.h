@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Variant.h"
@@ -110,26 +109,39 @@ class TRecordStore {
   // most kMaxRepeated of them, and spans point at that copy.
   static constexpr size_t kMaxRepeatedLength = 48;
   static constexpr size_t kMaxRepeated = 8192;
-  // Short texts already in a column's arena and their spans (see
-  // kMaxRepeated); On turns false, for good, once the column has too many.
-  // The keys view the arena, so a column copied or moved (whose arena may
-  // then lie elsewhere) goes on without them, keeping each text it gets.
+  // Short texts already in a column's arena (see kMaxRepeated), in an open
+  // addressing table of their spans: a slot holds where the text lies in
+  // the arena and its hash, so the table stays right as the arena grows
+  // and moves. On turns false, for good, once the column has too many; a
+  // column copied or moved goes on without them, keeping each text it gets.
   struct TRepeatedTexts {
-    std::unordered_map<std::string_view, TSpan> Spans;
+    std::vector<TSpan> Slots;      // a power of two of them; Length kFreeSlot: free
+    std::vector<uint32_t> Hashes;  // the hash of each slot's text
+    size_t Count = 0;              // slots in use
     bool On = true;
+    static constexpr uint32_t kFreeSlot = UINT32_MAX;
     TRepeatedTexts() = default;
     TRepeatedTexts(const TRepeatedTexts&) : On(false) {}
     TRepeatedTexts(TRepeatedTexts&&) noexcept : On(false) {}
     TRepeatedTexts& operator=(const TRepeatedTexts&) {
-      Spans = {};
+      Clear();
       On = false;
       return *this;
     }
     TRepeatedTexts& operator=(TRepeatedTexts&&) noexcept {
-      Spans = {};
+      Clear();
       On = false;
       return *this;
     }
+    void Clear() {
+      Slots = {};
+      Hashes = {};
+      Count = 0;
+    }
+    // The span of text s (of that hash) in arena; none when not there.
+    const TSpan* Find(const AnsiString& arena, std::string_view s, uint32_t hash) const;
+    // Enters a span of arena, not there yet, of that hash.
+    void Add(TSpan span, uint32_t hash);
   };
   struct TColumn {
     TKind Kind = TKind::None;      // None: only Null and Empty so far

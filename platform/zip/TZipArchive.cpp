@@ -17,34 +17,68 @@
 #include <memory>
 #include <set>
 
+#include "platform/rtl/LibraryOnDemand.h"
 #include "platform/rtl/TContextParts.h"
 
 namespace vr {
 
 namespace {
 
+// The libzip functions the reader calls, taken from the library when the
+// first archive is read (LibraryOnDemand.h): a program that reads none, as
+// the main job writing a report, does not load libzip.
+#define VR_LIBZIP_FUNCTIONS(X) \
+  X(zip_discard) \
+  X(zip_error_code_zip) \
+  X(zip_error_fini) \
+  X(zip_error_init) \
+  X(zip_error_strerror) \
+  X(zip_fclose) \
+  X(zip_file_get_error) \
+  X(zip_fopen_index) \
+  X(zip_fread) \
+  X(zip_get_error) \
+  X(zip_get_name) \
+  X(zip_get_num_entries) \
+  X(zip_open_from_source) \
+  X(zip_source_buffer_create) \
+  X(zip_source_free) \
+  X(zip_source_keep) \
+  X(zip_stat_index) \
+  X(zip_stat_init)
+
+VR_LIBRARY_TABLE(TLibzip, VR_LIBZIP_FUNCTIONS);
+
+constexpr const char* kLibzipName = "libzip.so.4";  // its soname
+
+const TLibzip& Libzip() {
+  static const TLibzip library =
+      LoadLibraryTable<TLibzip, EZipError>(kLibzipName, "reading zip archives", "Zip archive: ");
+  return library;
+}
+
 [[noreturn]] void Fail(const char* step, zip_error_t* error) {
   AnsiString message = AnsiString("Zip archive: ") + step;
-  if (error && zip_error_code_zip(error) != ZIP_ER_OK) message += AnsiString(": ") + zip_error_strerror(error);
+  if (error && Libzip().zip_error_code_zip(error) != ZIP_ER_OK) message += AnsiString(": ") + Libzip().zip_error_strerror(error);
   throw EZipError(message);
 }
 
-[[noreturn]] void Fail(const char* step, zip_t* archive) { Fail(step, zip_get_error(archive)); }
+[[noreturn]] void Fail(const char* step, zip_t* archive) { Fail(step, Libzip().zip_get_error(archive)); }
 
 struct ErrorHolder {
   zip_error_t error;
-  ErrorHolder() { zip_error_init(&error); }
-  ~ErrorHolder() { zip_error_fini(&error); }
+  ErrorHolder() { Libzip().zip_error_init(&error); }
+  ~ErrorHolder() { Libzip().zip_error_fini(&error); }
 };
 
 struct ArchiveCloser {
-  void operator()(zip_t* a) const { zip_discard(a); }
+  void operator()(zip_t* a) const { Libzip().zip_discard(a); }
 };
 struct SourceFreer {
-  void operator()(zip_source_t* s) const { zip_source_free(s); }
+  void operator()(zip_source_t* s) const { Libzip().zip_source_free(s); }
 };
 struct FileCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
+  void operator()(zip_file_t* f) const { Libzip().zip_fclose(f); }
 };
 
 }  // namespace
@@ -136,15 +170,15 @@ std::pair<uint16_t, uint16_t> EntryDosTime() {
 // directory without the consistency check that refused it.
 [[noreturn]] void FailOnDuplicate(std::string_view bytes) {
   ErrorHolder err;
-  zip_source_t* raw = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err.error);
+  zip_source_t* raw = Libzip().zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err.error);
   std::unique_ptr<zip_source_t, SourceFreer> source(raw);
-  std::unique_ptr<zip_t, ArchiveCloser> archive(raw ? zip_open_from_source(raw, ZIP_RDONLY, &err.error) : nullptr);
+  std::unique_ptr<zip_t, ArchiveCloser> archive(raw ? Libzip().zip_open_from_source(raw, ZIP_RDONLY, &err.error) : nullptr);
   if (archive) {
-    zip_source_keep(raw);
+    Libzip().zip_source_keep(raw);
     std::set<std::string> seen;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = Libzip().zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count && static_cast<uint64_t>(i) < kZipMaxEntries; ++i) {
-      const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+      const char* name = Libzip().zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
       if (name && !seen.insert(name).second)
         throw EZipError("Zip archive: the entry \"" + AnsiString(name) + "\" is there twice");
     }
@@ -251,14 +285,14 @@ std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryChe
   // 22-byte end record.
   if (bytes.size() < 22) throw EZipError("Zip archive: not a zip archive");
   ErrorHolder err;
-  zip_source_t* raw = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err.error);
+  zip_source_t* raw = Libzip().zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err.error);
   if (!raw) Fail("cannot read the archive", &err.error);
   std::unique_ptr<zip_source_t, SourceFreer> source(raw);
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(raw, ZIP_RDONLY | ZIP_CHECKCONS, &err.error));
-  if (!archive && zip_error_code_zip(&err.error) == ZIP_ER_EXISTS) FailOnDuplicate(bytes);
+  std::unique_ptr<zip_t, ArchiveCloser> archive(Libzip().zip_open_from_source(raw, ZIP_RDONLY | ZIP_CHECKCONS, &err.error));
+  if (!archive && Libzip().zip_error_code_zip(&err.error) == ZIP_ER_EXISTS) FailOnDuplicate(bytes);
   if (!archive) Fail("not a zip archive", &err.error);
-  zip_source_keep(raw);  // the archive holds its own reference now
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  Libzip().zip_source_keep(raw);  // the archive holds its own reference now
+  const zip_int64_t count = Libzip().zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<uint64_t>(count) > kZipMaxEntries) Fail("too many entries", archive.get());
   std::vector<TZipEntry> out;
   out.reserve(static_cast<size_t>(count));
@@ -266,8 +300,8 @@ std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryChe
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &st) < 0) Fail("unreadable entry", archive.get());
+    Libzip().zip_stat_init(&st);
+    if (Libzip().zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &st) < 0) Fail("unreadable entry", archive.get());
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_NAME)) Fail("unreadable entry", archive.get());
     if (check && !check(AnsiString(st.name), st.size)) {
       TZipEntry skipped;
@@ -279,7 +313,7 @@ std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryChe
     }
     total += st.size;
     if (st.size > kZipMaxUnpackedBytes || total > kZipMaxUnpackedBytes) Fail("entries too large", archive.get());
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, 0));
+    std::unique_ptr<zip_file_t, FileCloser> file(Libzip().zip_fopen_index(archive.get(), index, 0));
     if (!file) Fail("cannot open an entry", archive.get());
     TZipEntry entry;
     entry.Name = st.name;
@@ -287,8 +321,8 @@ std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryChe
     entry.Data.resize(static_cast<size_t>(st.size));
     size_t done = 0;
     while (done < entry.Data.size()) {
-      const zip_int64_t n = zip_fread(file.get(), entry.Data.data() + done, entry.Data.size() - done);
-      if (n < 0) Fail("damaged entry", zip_file_get_error(file.get()));
+      const zip_int64_t n = Libzip().zip_fread(file.get(), entry.Data.data() + done, entry.Data.size() - done);
+      if (n < 0) Fail("damaged entry", Libzip().zip_file_get_error(file.get()));
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }

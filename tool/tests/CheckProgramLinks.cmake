@@ -16,6 +16,11 @@
 #     loads it on the first request;
 #   - a program linking libcurl itself (HTTP: the report server host's tests,
 #     whose client it is) does list it, so that this part is seen to work too.
+#   - no such program (NO_HTTP) loads libzip or the workbook writer at start
+#     either: the first archive read and the first workbook written open them
+#     (platform/rtl/LibraryOnDemand.h); nor does the main job (RASTER_HOST)
+#     load libcrypto, which both bring; the HTTP program, whose libcurl
+#     brings libcrypto, lists it, so that this part is seen to work too.
 #   - the raster canvas module leaves undefined no symbol of this project's
 #     namespace that the program loading it (RASTER_HOST, the main job) does
 #     not export: it takes the graphics layer from that program, and a
@@ -80,14 +85,25 @@ loaded(${DRAWING} ${qt} found)
 if(NOT "libQt6Widgets" IN_LIST found)
   message(FATAL_ERROR "${DRAWING} should load Qt Widgets, ldd found: '${found}'")
 endif()
-foreach(program ${NO_HTTP})
-  loaded(${program} ${curl} found)
-  if(found)
-    message(FATAL_ERROR "${program} loads ${found} at start")
+# Programs that must load nothing that the pattern matches at start, and one
+# that must (the check's control).
+function(none_load_at_start pattern programs)
+  foreach(program ${programs})
+    loaded(${program} ${pattern} found)
+    if(found)
+      message(FATAL_ERROR "${program} loads ${found} at start")
+    endif()
+  endforeach()
+endfunction()
+function(loads_at_start program pattern why)
+  loaded(${program} ${pattern} found)
+  if(NOT found)
+    message(FATAL_ERROR "${program} should load ${pattern}, ${why}; ldd found none")
   endif()
-endforeach()
-loaded(${HTTP} ${curl} found)
-if(NOT found)
-  message(FATAL_ERROR "${HTTP} should load libcurl, which it links, ldd found none")
-endif()
-message(STATUS "no Qt at start in: ${HEADLESS}; Qt Core and Gui only in: ${RASTER}; no libcurl at start in: ${NO_HTTP}")
+endfunction()
+none_load_at_start(${curl} "${NO_HTTP}")
+loads_at_start(${HTTP} ${curl} "which it links")
+none_load_at_start("lib(zip|xlsxwriter)\\.so[.0-9]*" "${NO_HTTP}")
+none_load_at_start("libcrypto\\.so[.0-9]*" "${RASTER_HOST}")
+loads_at_start(${HTTP} "libcrypto\\.so[.0-9]*" "which its libcurl brings")
+message(STATUS "no Qt at start in: ${HEADLESS}; Qt Core and Gui only in: ${RASTER}; no libcurl, libzip or workbook writer at start in: ${NO_HTTP}")
