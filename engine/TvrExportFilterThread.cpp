@@ -18,12 +18,12 @@
 namespace vr {
 
 // One page as a reader made it ready: its paper for the export thread's
-// list, the sum of its bytes, and the record of its export (or the error
+// list, the size of its bytes, and the record of its export (or the error
 // its reading raised, after the calls recorded before it).
 struct TvrExportFilterThread::TReadPage {
   int Reader = 0;
   TvrPageCopy Paper;
-  TPageSum Sum{};
+  size_t Size = 0;
   TvrRecordedExport Record;
   std::exception_ptr Error;
 };
@@ -60,7 +60,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       page_ = std::move(it->second);
       owner_.read_.erase(it);
     }
-    owner_.sums_.push_back(page_->Sum);
+    ++owner_.walked_;
     report_.EMFPages->AddCopy(std::move(page_->Paper));
     return true;
   }
@@ -98,7 +98,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       owner_.queueBytes_ -= copy.Bytes.size();
     }
     owner_.forBuild_.NotifyOne();  // room for the build
-    owner_.sums_.push_back({static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)});
+    ++owner_.walked_;
     report_.EMFPages->AddCopy(std::move(copy));
     return true;
   }
@@ -253,7 +253,7 @@ void TvrExportFilterThread::Read(int reader) {
         played.swap(mine);
         bool freed = false;
         for (const auto& p : played) {
-          readBytes_ -= static_cast<size_t>(p->Sum.Size);
+          readBytes_ -= p->Size;
           --reading_;
           freed = true;
         }
@@ -278,7 +278,7 @@ void TvrExportFilterThread::Read(int reader) {
       played.clear();          // outside the lock
       auto page = std::make_unique<TReadPage>();
       page->Reader = reader;
-      page->Sum = {static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)};
+      page->Size = copy.Bytes.size();
       // The export thread's list takes the paper and the formats; this
       // reader's list the page itself.
       CopyPaper(copy.Paper, page->Paper.Paper);
@@ -313,6 +313,7 @@ void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
     }
     TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_);
     formatsHanded_ = pages.ValueFormatCount();
+    handedCopies_.push_back({copy.Mark, static_cast<int64_t>(copy.Bytes.size())});
     {
       std::lock_guard<std::mutex> lock(lock_);
       queueBytes_ += copy.Bytes.size();
@@ -341,9 +342,11 @@ std::vector<bool> TvrExportFilterThread::Finish(TvrEMFPages& pages, std::vector<
 }
 
 bool TvrExportFilterThread::PagesUnchanged(const TvrEMFPages& pages) const {
-  if (pages.Count() != handed_ || static_cast<int>(sums_.size()) != handed_) return false;
-  for (int i = 0; i < handed_; ++i)
-    if (!pages.PageHolds(i, sums_[static_cast<size_t>(i)].Size, sums_[static_cast<size_t>(i)].Hash)) return false;
+  if (pages.Count() != handed_ || walked_ != handed_) return false;
+  for (int i = 0; i < handed_; ++i) {
+    const THandedCopy& copy = handedCopies_[static_cast<size_t>(i)];
+    if (!pages.PageKeepsCopy(i, copy.Mark, copy.Size)) return false;
+  }
   return true;
 }
 

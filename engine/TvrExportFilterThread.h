@@ -23,7 +23,8 @@
 // them (for the prepared-pages file and the exports after the build). After
 // Finish, PagesUnchanged tells whether every page handed over is still the
 // page the build ended with; a caller that finds it false exports again
-// after the build, which is always right.
+// after the build, which is always right. It reads no page the build has not
+// written since it was handed over (TvrEMFPages::PageKeepsCopy).
 //
 // Threads: the constructor, HandOver, Finish, PagesUnchanged and the
 // destructor are called on one thread (the build's). The filters are made
@@ -142,12 +143,14 @@ class TvrExportFilterThread {
   // The build's thread only.
   int handed_ = 0;
   size_t formatsHanded_ = 0;  // the build's value formats the copies carried
-  // Written by the export thread, read after it has ended.
-  struct TPageSum {
+  // Each copy handed over, by index: its mark and its size.
+  struct THandedCopy {
+    uint64_t Mark;
     int64_t Size;
-    size_t Hash;
   };
-  std::vector<TPageSum> sums_;  // of each page taken, by index
+  std::vector<THandedCopy> handedCopies_;
+  // Written by the export thread, read after it has ended.
+  int walked_ = 0;  // pages taken by the walk
   std::vector<bool> results_;
   std::exception_ptr error_;
 
