@@ -288,12 +288,24 @@ void CopyPaper(const TvrEMFPage& from, TvrEMFPage& to) {
   to.ValuesKept = from.ValuesKept;
 }
 
-TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown) {
+TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown, std::string room) {
   TvrEMFPage& page = Pages(index);
   TvrPageCopy copy;
   CopyPaper(page, copy.Paper);
   copy.Paper.Values = page.Values;
-  copy.Bytes = page.Stream ? page.Stream->Bytes() : spill_->Read(page.SpillOffset, page.SpillSize);
+  if (page.Stream) {
+    // In the room's memory when it is large enough; else in new memory with
+    // room for a page a little larger, as the next ones may be.
+    const std::string& bytes = page.Stream->Bytes();
+    copy.Bytes = std::move(room);
+    if (copy.Bytes.capacity() < bytes.size()) {
+      copy.Bytes = std::string();
+      copy.Bytes.reserve(bytes.size() + bytes.size() / 16);
+    }
+    copy.Bytes.assign(bytes);
+  } else {
+    copy.Bytes = spill_->Read(page.SpillOffset, page.SpillSize);
+  }
   for (size_t f = formatsKnown; f < valueFormats_.size(); ++f) copy.NewFormats.push_back(valueFormats_[f]);
   static std::atomic<uint64_t> lastMark{0};
   copy.Mark = page.CopyMark = lastMark.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -324,16 +336,18 @@ bool TvrEMFPages::PageKeepsCopy(int index, uint64_t mark, int64_t size) const {
   return HashOfPage(page) == page.WrittenHash;
 }
 
-void TvrEMFPages::DropPageStream(int index) {
+std::string TvrEMFPages::DropPageStream(int index) {
   TvrEMFPage& page = Pages(index);
   page.CopyMark = page.WrittenMark = 0;
   if (&page == readBack_) readBack_ = nullptr;
   Release(page);
   page.Page.reset();
   std::vector<TvrPreparedValue>().swap(page.Values);  // its room too
+  std::string bytes = page.Stream ? std::move(page.Stream->Bytes()) : std::string();
   page.Stream = std::make_unique<TMemoryStream>();
   page.SpillOffset = -1;
   page.SpillSize = 0;
+  return bytes;
 }
 
 TvrEMFPage& TvrEMFPages::Pages(int index) {

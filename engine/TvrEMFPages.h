@@ -200,8 +200,9 @@ class TvrEMFPages {
   // A copy of page `index` for a list that holds the first `formatsKnown`
   // value formats of this one. A page waiting in the spill file is read from
   // it without changing which pages are held, so the build writing the
-  // newest page is not disturbed.
-  TvrPageCopy CopyPage(int index, size_t formatsKnown);
+  // newest page is not disturbed. The copy's bytes take the memory of
+  // `room` when it is large enough (bytes of an earlier copy, let go).
+  TvrPageCopy CopyPage(int index, size_t formatsKnown, std::string room = {});
   size_t ValueFormatCount() const { return valueFormats_.size(); }
   // Appends a page copied from another list (whose value formats this list
   // has taken in order with the copies).
@@ -215,8 +216,9 @@ class TvrEMFPages {
   // its last copy only): not known to hold them.
   bool PageKeepsCopy(int index, uint64_t mark, int64_t size) const;
   // Lets go of the stream of a page that will not be read again (a page
-  // exported beside the build): it reads as a page without objects.
-  void DropPageStream(int index);
+  // exported beside the build): it reads as a page without objects. Answers
+  // its bytes, whose memory a later copy may take.
+  std::string DropPageStream(int index);
 
   // Rebuilds the page's objects from its stream (nothing when built).
   // Raises EClassNotFound for an add-in class that is not registered.

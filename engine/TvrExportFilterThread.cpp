@@ -17,6 +17,13 @@
 
 namespace vr {
 
+namespace {
+
+// Smaller bytes are not kept as spares: the allocator serves them well.
+constexpr size_t kLeastSpareBytes = 1024;
+
+}  // namespace
+
 // One page as a reader made it ready: its paper for the export thread's
 // list, the size of its bytes, and the record of its export (or the error
 // its reading raised, after the calls recorded before it).
@@ -75,8 +82,12 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
     PlayRecordedExport(page_->Record, page_->Error, filter);
   }
   void PageDone(int index) override {
-    report_.EMFPages->DropPageStream(index);
-    Let();
+    std::string bytes = report_.EMFPages->DropPageStream(index);
+    if (bytes.capacity() >= kLeastSpareBytes) {
+      std::lock_guard<std::mutex> lock(owner_.lock_);
+      owner_.KeepSpare(bytes);
+    }
+    Let();  // what was not kept is freed outside the lock
   }
   TvrReport* Report() const override { return &report_; }
 
@@ -283,10 +294,11 @@ void TvrExportFilterThread::Read(int reader) {
       // reader's list the page itself.
       CopyPaper(copy.Paper, page->Paper.Paper);
       page->Paper.NewFormats = copy.NewFormats;
-      RecordPageCopy(*report.EMFPages, recorder, std::move(copy), page->Record, page->Error);
+      std::string bytes = RecordPageCopy(*report.EMFPages, recorder, std::move(copy), page->Record, page->Error);
       {
         std::lock_guard<std::mutex> lock(lock_);
         read_.emplace(index, std::move(page));
+        KeepSpare(bytes);  // else freed outside the lock
       }
       forExport_.NotifyOne();
     }
@@ -303,15 +315,28 @@ void TvrExportFilterThread::Read(int reader) {
   NotifyAll();
 }
 
+void TvrExportFilterThread::KeepSpare(std::string& bytes) {
+  const size_t room = bytes.capacity();
+  if (room < kLeastSpareBytes || spareBytes_ + room > kMostSpareBytes) return;
+  spareBytes_ += room;
+  spare_.push_back(std::move(bytes));
+}
+
 void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
   if (finished > pages.Count()) finished = pages.Count();
   while (handed_ < finished) {
+    std::string room;
     {
       std::unique_lock<std::mutex> lock(lock_);
       forBuild_.Wait(lock, [&] { return queue_.empty() || queueBytes_ < waiting_ || done_ || stopped_; });
       if (done_ || stopped_) return;  // the export has ended (Finish tells why)
+      if (!spare_.empty()) {
+        room = std::move(spare_.back());
+        spare_.pop_back();
+        spareBytes_ -= room.capacity();
+      }
     }
-    TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_);
+    TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_, std::move(room));
     formatsHanded_ = pages.ValueFormatCount();
     handedCopies_.push_back({copy.Mark, static_cast<int64_t>(copy.Bytes.size())});
     {
