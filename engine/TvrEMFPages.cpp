@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -173,6 +174,17 @@ void TvrEMFPages::Clear() {
 
 TMemoryStream& TvrEMFPages::PageStream(int index) {
   TvrEMFPage& page = Pages(index);
+  if (page.CopyMark != 0) {
+    // The bytes as they were copied, told before the caller may change them.
+    page.WrittenMark = page.CopyMark;
+    page.WrittenSize = page.Stream ? static_cast<int64_t>(page.Stream->Bytes().size()) : page.SpillSize;
+    page.WrittenHash = HashOfPage(page);
+    page.CopyMark = 0;
+  }
+  return StreamOf(page);
+}
+
+TMemoryStream& TvrEMFPages::StreamOf(TvrEMFPage& page) {
   if (&page == readBack_) return *page.Stream;
   if (!page.Stream) {
     // Pages are mostly read back in order (export, save): one read-back page
@@ -276,13 +288,27 @@ void CopyPaper(const TvrEMFPage& from, TvrEMFPage& to) {
   to.ValuesKept = from.ValuesKept;
 }
 
-TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown) {
+TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown, std::string room) {
   TvrEMFPage& page = Pages(index);
   TvrPageCopy copy;
   CopyPaper(page, copy.Paper);
   copy.Paper.Values = page.Values;
-  copy.Bytes = page.Stream ? page.Stream->Bytes() : spill_->Read(page.SpillOffset, page.SpillSize);
+  if (page.Stream) {
+    // In the room's memory when it is large enough; else in new memory with
+    // room for a page a little larger, as the next ones may be.
+    const std::string& bytes = page.Stream->Bytes();
+    copy.Bytes = std::move(room);
+    if (copy.Bytes.capacity() < bytes.size()) {
+      copy.Bytes = std::string();
+      copy.Bytes.reserve(bytes.size() + bytes.size() / 16);
+    }
+    copy.Bytes.assign(bytes);
+  } else {
+    copy.Bytes = spill_->Read(page.SpillOffset, page.SpillSize);
+  }
   for (size_t f = formatsKnown; f < valueFormats_.size(); ++f) copy.NewFormats.push_back(valueFormats_[f]);
+  static std::atomic<uint64_t> lastMark{0};
+  copy.Mark = page.CopyMark = lastMark.fetch_add(1, std::memory_order_relaxed) + 1;
   return copy;
 }
 
@@ -296,27 +322,32 @@ void TvrEMFPages::AddCopy(TvrPageCopy copy) {
   KeepWithinBudget(&added);
 }
 
-size_t TvrEMFPages::HashPageBytes(const std::string& bytes) { return HashOf(bytes); }
-
-bool TvrEMFPages::PageHolds(int index, int64_t size, size_t hash) const {
-  if (index < 0 || index >= Count()) return false;
-  const TvrEMFPage& page = *pages_[static_cast<size_t>(index)];
-  if (page.Stream) {
-    const std::string& bytes = page.Stream->Bytes();
-    return static_cast<int64_t>(bytes.size()) == size && HashOf(bytes) == hash;
-  }
-  return page.SpillSize == size && page.SpillOffset >= 0 && SpilledHash(page) == hash;
+size_t TvrEMFPages::HashOfPage(const TvrEMFPage& page) const {
+  if (page.Stream) return HashOf(page.Stream->Bytes());
+  return page.SpillOffset >= 0 ? SpilledHash(page) : HashOf({});
 }
 
-void TvrEMFPages::DropPageStream(int index) {
+bool TvrEMFPages::PageKeepsCopy(int index, uint64_t mark, int64_t size) const {
+  if (index < 0 || index >= Count() || mark == 0) return false;
+  const TvrEMFPage& page = *pages_[static_cast<size_t>(index)];
+  const int64_t now = page.Stream ? static_cast<int64_t>(page.Stream->Bytes().size()) : page.SpillSize;
+  if (page.CopyMark == mark) return now == size;
+  if (page.WrittenMark != mark || page.WrittenSize != size || now != size) return false;
+  return HashOfPage(page) == page.WrittenHash;
+}
+
+std::string TvrEMFPages::DropPageStream(int index) {
   TvrEMFPage& page = Pages(index);
+  page.CopyMark = page.WrittenMark = 0;
   if (&page == readBack_) readBack_ = nullptr;
   Release(page);
   page.Page.reset();
   std::vector<TvrPreparedValue>().swap(page.Values);  // its room too
+  std::string bytes = page.Stream ? std::move(page.Stream->Bytes()) : std::string();
   page.Stream = std::make_unique<TMemoryStream>();
   page.SpillOffset = -1;
   page.SpillSize = 0;
+  return bytes;
 }
 
 TvrEMFPage& TvrEMFPages::Pages(int index) {
@@ -364,7 +395,7 @@ void TvrEMFPages::BuildPage(int index) {
   if (page.Page) return;
   auto rebuilt = std::make_unique<TvrRebuiltPage>();
   TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
-  TMemoryStream& s = PageStream(index);
+  TMemoryStream& s = StreamOf(page);
   OpenPageStream(s);
   while (std::unique_ptr<TvrView> view = ReadObject(s)) {
     if (auto* memo = dynamic_cast<TvrMemoView*>(view.get()); memo && (memo->Flags & mfAutoWidth)) {
@@ -448,7 +479,7 @@ void GiveTypedValue(TvrMemoView& memo, int64_t at, const std::vector<TvrPrepared
 void TvrEMFPages::ExportPage(int index) {
   TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   TvrEMFPage& page = Pages(index);
-  TMemoryStream& s = PageStream(index);
+  TMemoryStream& s = StreamOf(page);
   if (!OpenPageStream(s)) return;
   size_t next = 0;  // the first value at or past the record being read
   for (;;) {
@@ -465,7 +496,7 @@ void TvrEMFPages::ExportPage(int index) {
 void TvrEMFPages::RecordPage(int index, TvrRecordedExport& record) {
   TRestore<uint8_t> version(Engine().StreamVersion);
   TvrEMFPage& page = Pages(index);
-  TMemoryStream& s = PageStream(index);
+  TMemoryStream& s = StreamOf(page);
   if (!OpenPageStream(s)) return;
   record.StreamVersion = Engine().StreamVersion;
   size_t next = 0;
@@ -630,7 +661,7 @@ void TvrEMFPages::SaveToStream(TStream& s) {
   WriteString(s, printerName);
   s.WriteI32(Count());
   for (int index = 0; index < Count(); ++index) {
-    const std::string& bytes = PageStream(index).Bytes();
+    const std::string& bytes = StreamOf(*pages_[static_cast<size_t>(index)]).Bytes();
     const TvrEMFPage* page = pages_[static_cast<size_t>(index)].get();
     const int64_t start = s.Position();
     s.WriteI32(0);

@@ -99,6 +99,15 @@ struct TvrEMFPage {
   // text without a value is known to be text.
   std::vector<TvrPreparedValue> Values;
   bool ValuesKept = false;
+  // The mark of its last copy for another list (TvrPageCopy::Mark) while
+  // its bytes are still those of that copy; 0 once PageStream, the one way
+  // to its bytes for writing, has given them out since. The first time it
+  // does, the copy's mark goes to WrittenMark, with the size and hash of the
+  // bytes as they were copied.
+  uint64_t CopyMark = 0;
+  uint64_t WrittenMark = 0;
+  int64_t WrittenSize = 0;
+  size_t WrittenHash = 0;
 };
 
 // A finished page as a list on another thread takes it (an export beside
@@ -109,6 +118,9 @@ struct TvrPageCopy {
   TvrEMFPage Paper;  // the page's fields; its Stream and Page stay empty
   std::string Bytes;
   std::vector<std::pair<int32_t, AnsiString>> NewFormats;
+  // Tells this copy from every other made in the process (never 0); see
+  // TvrEMFPages::PageKeepsCopy.
+  uint64_t Mark = 0;
 };
 
 // The export of one page made on one thread, to be played into the filters
@@ -170,7 +182,10 @@ class TvrEMFPages {
   // The page's object stream, read back from the spill file when the page
   // waits there. Other pages may be spilled to keep within the budget
   // (EngineGlobals().PreparedPagesMemoryBudget): the reference stays good
-  // until the next PageStream, Add or Insert.
+  // until the next PageStream, Add or Insert. The caller may write to it:
+  // it is the only way to a page's bytes for writing (the list's own reads
+  // go another way), and a copy of the page made before is then no longer
+  // known to hold its bytes.
   TMemoryStream& PageStream(int index);
   // Pages held in memory since they were made or loaded (for tests and
   // measurements); besides them one page read back may be in memory.
@@ -185,19 +200,25 @@ class TvrEMFPages {
   // A copy of page `index` for a list that holds the first `formatsKnown`
   // value formats of this one. A page waiting in the spill file is read from
   // it without changing which pages are held, so the build writing the
-  // newest page is not disturbed.
-  TvrPageCopy CopyPage(int index, size_t formatsKnown);
+  // newest page is not disturbed. The copy's bytes take the memory of
+  // `room` when it is large enough (bytes of an earlier copy, let go).
+  TvrPageCopy CopyPage(int index, size_t formatsKnown, std::string room = {});
   size_t ValueFormatCount() const { return valueFormats_.size(); }
   // Appends a page copied from another list (whose value formats this list
   // has taken in order with the copies).
   void AddCopy(TvrPageCopy copy);
-  // Whether page `index` still holds the bytes of that size and HashPageBytes
-  // value (a page waiting in the spill file is compared by its record there).
-  bool PageHolds(int index, int64_t size, size_t hash) const;
-  static size_t HashPageBytes(const std::string& bytes);
+  // Whether page `index` still holds the bytes of its copy that has `mark`
+  // and `size`: known without reading them while the page's bytes have not
+  // been given out for writing since; else its bytes (or, waiting in the
+  // spill file, its record there) are compared with the copy's by size and
+  // hash. False for a page that is not the one copied (pages put in or taken
+  // away before it), and for one copied again since (a page has the mark of
+  // its last copy only): not known to hold them.
+  bool PageKeepsCopy(int index, uint64_t mark, int64_t size) const;
   // Lets go of the stream of a page that will not be read again (a page
-  // exported beside the build): it reads as a page without objects.
-  void DropPageStream(int index);
+  // exported beside the build): it reads as a page without objects. Answers
+  // its bytes, whose memory a later copy may take.
+  std::string DropPageStream(int index);
 
   // Rebuilds the page's objects from its stream (nothing when built).
   // Raises EClassNotFound for an add-in class that is not registered.
@@ -261,6 +282,11 @@ class TvrEMFPages {
   void ReadLegacyPages(TStream& s);
   void SelectPrinter(const AnsiString& name);
 
+  // The page's stream for reading, as PageStream gives it, its copy's mark
+  // left as it is.
+  TMemoryStream& StreamOf(TvrEMFPage& page);
+  // The hash of the page's bytes, in memory or in the spill file.
+  size_t HashOfPage(const TvrEMFPage& page) const;
   // Holding page streams within the budget.
   void Hold(TvrEMFPage& page);
   void Release(TvrEMFPage& page);

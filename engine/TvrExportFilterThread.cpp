@@ -17,13 +17,20 @@
 
 namespace vr {
 
+namespace {
+
+// Smaller bytes are not kept as spares: the allocator serves them well.
+constexpr size_t kLeastSpareBytes = 1024;
+
+}  // namespace
+
 // One page as a reader made it ready: its paper for the export thread's
-// list, the sum of its bytes, and the record of its export (or the error
+// list, the size of its bytes, and the record of its export (or the error
 // its reading raised, after the calls recorded before it).
 struct TvrExportFilterThread::TReadPage {
   int Reader = 0;
   TvrPageCopy Paper;
-  TPageSum Sum{};
+  size_t Size = 0;
   TvrRecordedExport Record;
   std::exception_ptr Error;
 };
@@ -60,7 +67,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       page_ = std::move(it->second);
       owner_.read_.erase(it);
     }
-    owner_.sums_.push_back(page_->Sum);
+    ++owner_.walked_;
     report_.EMFPages->AddCopy(std::move(page_->Paper));
     return true;
   }
@@ -75,8 +82,12 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
     PlayRecordedExport(page_->Record, page_->Error, filter);
   }
   void PageDone(int index) override {
-    report_.EMFPages->DropPageStream(index);
-    Let();
+    std::string bytes = report_.EMFPages->DropPageStream(index);
+    if (bytes.capacity() >= kLeastSpareBytes) {
+      std::lock_guard<std::mutex> lock(owner_.lock_);
+      owner_.KeepSpare(bytes);
+    }
+    Let();  // what was not kept is freed outside the lock
   }
   TvrReport* Report() const override { return &report_; }
 
@@ -98,7 +109,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       owner_.queueBytes_ -= copy.Bytes.size();
     }
     owner_.forBuild_.NotifyOne();  // room for the build
-    owner_.sums_.push_back({static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)});
+    ++owner_.walked_;
     report_.EMFPages->AddCopy(std::move(copy));
     return true;
   }
@@ -155,7 +166,7 @@ void TvrExportFilterThread::KeepForReuse(std::vector<std::unique_ptr<TReadPage>>
     page->Record.Drawing = page->Record.Standing = nullptr;
     page->Error = nullptr;
     page->Paper = TvrPageCopy();
-    page->Sum = {};
+    page->Size = 0;
     spare.push_back(std::move(page));
   }
   played.clear();
@@ -265,7 +276,7 @@ void TvrExportFilterThread::Read(int reader) {
     report.CurrentFilter = &recorder;
     size_t formatsKnown = 0;
     std::vector<std::unique_ptr<TReadPage>>& mine = played_[static_cast<size_t>(reader)];
-    std::vector<std::unique_ptr<TReadPage>> played, spare;
+    std::vector<std::unique_ptr<TReadPage>> played, sparePages;
     for (;;) {
       TvrPageCopy copy;
       int index = 0;
@@ -280,7 +291,7 @@ void TvrExportFilterThread::Read(int reader) {
         played.swap(mine);
         bool freed = false;
         for (const auto& p : played) {
-          readBytes_ -= static_cast<size_t>(p->Sum.Size);
+          readBytes_ -= p->Size;
           --reading_;
           freed = true;
         }
@@ -288,7 +299,7 @@ void TvrExportFilterThread::Read(int reader) {
         if (queue_.empty() || !RoomToRead()) {
           lock.unlock();
           if (freed) forReaders_.NotifyAll();  // room for the others
-          KeepForReuse(played, spare);
+          KeepForReuse(played, sparePages);
           continue;
         }
         copy = std::move(queue_.front());
@@ -302,24 +313,25 @@ void TvrExportFilterThread::Read(int reader) {
         formatsKnown = formats_.size();
       }
       forBuild_.NotifyOne();  // room in the queue
-      KeepForReuse(played, spare);  // outside the lock
+      KeepForReuse(played, sparePages);  // outside the lock
       std::unique_ptr<TReadPage> page;
-      if (spare.empty()) {
+      if (sparePages.empty()) {
         page = std::make_unique<TReadPage>();
       } else {
-        page = std::move(spare.back());
-        spare.pop_back();
+        page = std::move(sparePages.back());
+        sparePages.pop_back();
       }
       page->Reader = reader;
-      page->Sum = {static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)};
+      page->Size = copy.Bytes.size();
       // The export thread's list takes the paper and the formats; this
       // reader's list the page itself.
       CopyPaper(copy.Paper, page->Paper.Paper);
       page->Paper.NewFormats = copy.NewFormats;
-      RecordPageCopy(*report.EMFPages, recorder, std::move(copy), page->Record, page->Error);
+      std::string bytes = RecordPageCopy(*report.EMFPages, recorder, std::move(copy), page->Record, page->Error);
       {
         std::lock_guard<std::mutex> lock(lock_);
         read_.emplace(index, std::move(page));
+        KeepSpare(bytes);  // else freed outside the lock
       }
       forExport_.NotifyOne();
     }
@@ -336,16 +348,30 @@ void TvrExportFilterThread::Read(int reader) {
   NotifyAll();
 }
 
+void TvrExportFilterThread::KeepSpare(std::string& bytes) {
+  const size_t room = bytes.capacity();
+  if (room < kLeastSpareBytes || spareBytes_ + room > kMostSpareBytes) return;
+  spareBytes_ += room;
+  spare_.push_back(std::move(bytes));
+}
+
 void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
   if (finished > pages.Count()) finished = pages.Count();
   while (handed_ < finished) {
+    std::string room;
     {
       std::unique_lock<std::mutex> lock(lock_);
       forBuild_.Wait(lock, [&] { return queue_.empty() || queueBytes_ < waiting_ || done_ || stopped_; });
       if (done_ || stopped_) return;  // the export has ended (Finish tells why)
+      if (!spare_.empty()) {
+        room = std::move(spare_.back());
+        spare_.pop_back();
+        spareBytes_ -= room.capacity();
+      }
     }
-    TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_);
+    TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_, std::move(room));
     formatsHanded_ = pages.ValueFormatCount();
+    handedCopies_.push_back({copy.Mark, static_cast<int64_t>(copy.Bytes.size())});
     {
       std::lock_guard<std::mutex> lock(lock_);
       queueBytes_ += copy.Bytes.size();
@@ -374,9 +400,11 @@ std::vector<bool> TvrExportFilterThread::Finish(TvrEMFPages& pages, std::vector<
 }
 
 bool TvrExportFilterThread::PagesUnchanged(const TvrEMFPages& pages) const {
-  if (pages.Count() != handed_ || static_cast<int>(sums_.size()) != handed_) return false;
-  for (int i = 0; i < handed_; ++i)
-    if (!pages.PageHolds(i, sums_[static_cast<size_t>(i)].Size, sums_[static_cast<size_t>(i)].Hash)) return false;
+  if (pages.Count() != handed_ || walked_ != handed_) return false;
+  for (int i = 0; i < handed_; ++i) {
+    const THandedCopy& copy = handedCopies_[static_cast<size_t>(i)];
+    if (!pages.PageKeepsCopy(i, copy.Mark, copy.Size)) return false;
+  }
   return true;
 }
 

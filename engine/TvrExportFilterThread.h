@@ -7,10 +7,11 @@
 // pages' report on that thread, current there), appends each copy to it and
 // runs TvrExportFilter::ExportTogether over the pages as they come, so each
 // filter gets the very calls, in the very order, of an export after the
-// build, and writes the very bytes. A page exported lets go of its bytes:
-// the export's memory stays that of the pages waiting, at most `waiting`
-// bytes of them (the build waits while that many wait), whatever the
-// number of cores.
+// build, and writes the very bytes. A page exported lets go of its bytes
+// (their memory goes back to the build for its next copies, a megabyte of
+// it at most): the export's memory stays that of the pages waiting, at most
+// `waiting` bytes of them (the build waits while that many wait), whatever
+// the number of cores.
 //
 // The reading of the pages, and the drawing of their text objects, is the
 // larger part of an export: on a machine of enough cores `readers` threads
@@ -23,7 +24,8 @@
 // them (for the prepared-pages file and the exports after the build). After
 // Finish, PagesUnchanged tells whether every page handed over is still the
 // page the build ended with; a caller that finds it false exports again
-// after the build, which is always right.
+// after the build, which is always right. It reads no page the build has not
+// written since it was handed over (TvrEMFPages::PageKeepsCopy).
 //
 // Threads: the constructor, HandOver, Finish, PagesUnchanged and the
 // destructor are called on one thread (the build's). The filters are made
@@ -141,16 +143,27 @@ class TvrExportFilterThread {
   // Whether a reader may take the next page: some room is left, or no
   // page is being read at all.
   bool RoomToRead() const { return reading_ == 0 || readBytes_ < kMostReadBytes; }
+  // The bytes of copies read and let go, whose memory the build's next
+  // copies take (rather than the build allocating each copy anew and
+  // another thread freeing it), at most kMostSpareBytes of them.
+  std::vector<std::string> spare_;
+  size_t spareBytes_ = 0;  // their capacities
+  static constexpr size_t kMostSpareBytes = size_t{1} << 20;
+  // Under lock_: takes `bytes` as a spare, or leaves them to the caller to
+  // free (outside the lock) when they are small or there is no room.
+  void KeepSpare(std::string& bytes);
 
   // The build's thread only.
   int handed_ = 0;
   size_t formatsHanded_ = 0;  // the build's value formats the copies carried
-  // Written by the export thread, read after it has ended.
-  struct TPageSum {
+  // Each copy handed over, by index: its mark and its size.
+  struct THandedCopy {
+    uint64_t Mark;
     int64_t Size;
-    size_t Hash;
   };
-  std::vector<TPageSum> sums_;  // of each page taken, by index
+  std::vector<THandedCopy> handedCopies_;
+  // Written by the export thread, read after it has ended.
+  int walked_ = 0;  // pages taken by the walk
   std::vector<bool> results_;
   std::exception_ptr error_;
 

@@ -48,30 +48,28 @@ inline constexpr int kLinkTextPad = 128;
 inline constexpr int kMaxLinkParams = 101;
 inline constexpr int kMaxEditItems = 65535;
 
-struct TOstraReportLink {
-  uint8_t Enabled = 0;
-  uint16_t Kind = 1;  // 1 web page, 2 another report
-  AnsiString Condition, Target, Argument;
-  std::vector<std::array<AnsiString, 2>> Params;  // name, value expression; at most 101
-  bool operator==(const TOstraReportLink&) const = default;
-  // Equal to a link made anew.
-  bool IsDefault() const {
-    static const TOstraReportLink kNew{};  // made once: a check per printed object
-    return *this == kNew;
-  }
-};
 inline constexpr uint16_t lkWebPage = 1;
 inline constexpr uint16_t lkReport = 2;
 
+struct TOstraReportLink {
+  uint8_t Enabled = 0;
+  uint16_t Kind = lkWebPage;  // lkWebPage, lkReport
+  AnsiString Condition, Target, Argument;
+  std::vector<std::array<AnsiString, 2>> Params;  // name, value expression; at most 101
+  bool operator==(const TOstraReportLink&) const = default;
+  // Equal to a link made anew: every field as it has it (a check per printed
+  // object, so field by field rather than against a new one).
+  bool IsDefault() const {
+    return Enabled == 0 && Kind == lkWebPage && Condition.empty() && Target.empty() && Argument.empty() &&
+           Params.empty();
+  }
+};
 struct TOstraSubmitInfo {
   uint8_t Enabled = 0;
   AnsiString ValueKey, ValueName, Third;  // Third is neither stored nor used
   bool operator==(const TOstraSubmitInfo&) const = default;
-  // Equal to a submit record made anew.
-  bool IsDefault() const {
-    static const TOstraSubmitInfo kNew{};  // made once: a check per printed object
-    return *this == kNew;
-  }
+  // Equal to a submit record made anew: every field as it has it.
+  bool IsDefault() const { return Enabled == 0 && ValueKey.empty() && ValueName.empty() && Third.empty(); }
 };
 
 struct TOnlineWriteParam {
@@ -86,10 +84,10 @@ struct TOnlineWriteInfo {
   AnsiString DataSource, DisplayField, ValueField;
   std::vector<TOnlineWriteParam> Items;
   bool operator==(const TOnlineWriteInfo&) const = default;
-  // Equal to an editing record made anew.
+  // Equal to an editing record made anew: every field as it has it.
   bool IsDefault() const {
-    static const TOnlineWriteInfo kNew{};  // made once: a check per printed object
-    return *this == kNew;
+    return Enabled == 0 && DataType == 0 && Bound == 0 && DataSource.empty() && DisplayField.empty() &&
+           ValueField.empty() && Items.empty();
   }
 };
 inline constexpr uint8_t owChoice = 3;

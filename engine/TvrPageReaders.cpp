@@ -66,8 +66,8 @@ void PlayRecordedExport(const TvrRecordedExport& record, const std::exception_pt
   if (error) std::rethrow_exception(error);
 }
 
-void RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCopy copy, TvrRecordedExport& record,
-                    std::exception_ptr& error) {
+std::string RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCopy copy,
+                           TvrRecordedExport& record, std::exception_ptr& error) {
   pages.AddCopy(std::move(copy));
   const int at = pages.Count() - 1;
   recorder.Record = &record;
@@ -82,7 +82,9 @@ void RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCop
   recorder.Record = nullptr;
   recorder.CallsBefore = record.Calls.size();
   recorder.ObjectsBefore = record.Objects.size();
+  std::string bytes = pages.DropPageStream(at);
   pages.Delete(at);
+  return bytes;
 }
 
 std::function<void(const AnsiString& message)> WarningsFromThreads() {

@@ -45,9 +45,10 @@ class TvrRecordingFilter : public TvrExportFilter {
 // Records a page copied from another thread's list: `pages` (a list of
 // this thread's, whose report exports into `recorder`) takes it, records
 // it into `record` and lets it go again, so the list does not grow with
-// the pages read. What its reading raised goes into `error`.
-void RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCopy copy, TvrRecordedExport& record,
-                    std::exception_ptr& error);
+// the pages read. What its reading raised goes into `error`. Answers the
+// copy's bytes, whose memory a later copy may take.
+std::string RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCopy copy,
+                           TvrRecordedExport& record, std::exception_ptr& error);
 
 // The warning hook of this thread's context for threads of an export: it
 // tells their messages as here, one at a time (none when there is none).

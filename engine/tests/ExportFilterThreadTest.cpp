@@ -132,9 +132,18 @@ TEST_F(ExportFilterThreadTest, APageChangedOrTakenAwayAfterItWasHandedOverIsTold
   struct TCase {
     const char* What;
     std::function<void(TvrEMFPages&)> Change;
+    bool Unchanged = false;
   };
   const TCase cases[] = {
-      {"nothing", [](TvrEMFPages&) {}},
+      {"nothing", [](TvrEMFPages&) {}, true},
+      // Pages given out for writing are compared by their bytes: the same
+      // bytes written again are the page that was handed over.
+      {"page 3 written again as it was", [](TvrEMFPages& p) { StoreTexts(p, 2, "row 5", "row 6 中文"); }, true},
+      {"every page given out for writing, none written",
+       [](TvrEMFPages& p) {
+         for (int i = 0; i < p.Count(); ++i) p.PageStream(i);
+       },
+       true},
       {"a text of page 3", [](TvrEMFPages& p) { StoreTexts(p, 2, "row 5", "row 6 changed"); }},
       {"the same texts swapped", [](TvrEMFPages& p) { StoreTexts(p, 2, "row 6 中文", "row 5"); }},
       // Page 3 goes back to the spill file as page 1 is read: its bytes of
@@ -145,6 +154,13 @@ TEST_F(ExportFilterThreadTest, APageChangedOrTakenAwayAfterItWasHandedOverIsTold
          p.PageStream(0);
        }},
       {"page 4 taken away", [](TvrEMFPages& p) { p.Delete(3); }},
+      // As many pages as were handed over, each untouched, but not at the
+      // places they were handed over at.
+      {"page 2 taken away, a page put at the end",
+       [](TvrEMFPages& p) {
+         p.Delete(1);
+         p.Insert(p.Count(), A4());
+       }},
   };
   // The pages held in memory, and all but the newest in the spill file,
   // written behind the build (which tells their hashes then) or at once.
@@ -163,7 +179,7 @@ TEST_F(ExportFilterThreadTest, APageChangedOrTakenAwayAfterItWasHandedOverIsTold
       c.Change(*report.EMFPages);
       std::vector<AnsiString> names;
       thread.Finish(*report.EMFPages, names);
-      EXPECT_EQ(thread.PagesUnchanged(*report.EMFPages), std::string(c.What) == "nothing");
+      EXPECT_EQ(thread.PagesUnchanged(*report.EMFPages), c.Unchanged);
       DeleteFile(dir_ + "/changed.txt");
     }
   }
