@@ -1,7 +1,8 @@
 // CurlLibrary: see CurlLibrary.h.
 #include "platform/net/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/LibraryOnDemand.h"
 
 namespace vr {
 
@@ -15,37 +16,28 @@ struct TLoaded {
 
 TLoaded Load() {
   TLoaded out;
-  // Never closed: a started libcurl stays for the process.
-  void* handle = ::dlopen(kCurlLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = ::dlerror();
-    out.Error = std::string("the HTTP client did not start: ") + (why ? why : kCurlLibraryName);
-    return out;
-  }
-  bool all = true;
-  auto take = [&](auto& slot, const char* name) {
-    void* f = ::dlsym(handle, name);
-    if (!f) all = false;
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(f);
-  };
   TCurlLibrary& l = out.Library;
-  take(l.GlobalInit, "curl_global_init");
-  take(l.EasyInit, "curl_easy_init");
-  take(l.EasyCleanup, "curl_easy_cleanup");
-  take(l.EasySetopt, "curl_easy_setopt");
-  take(l.EasyPerform, "curl_easy_perform");
-  take(l.EasyGetinfo, "curl_easy_getinfo");
-  take(l.EasyStrerror, "curl_easy_strerror");
-  take(l.EasyHeader, "curl_easy_header");
-  take(l.SlistAppend, "curl_slist_append");
-  take(l.SlistFreeAll, "curl_slist_free_all");
-  take(l.Url, "curl_url");
-  take(l.UrlCleanup, "curl_url_cleanup");
-  take(l.UrlSet, "curl_url_set");
-  take(l.UrlGet, "curl_url_get");
-  take(l.Free, "curl_free");
-  if (!all) {
-    out.Error = std::string("the HTTP client did not start: ") + kCurlLibraryName + " lacks a function it needs";
+  try {
+    // Never closed: a started libcurl stays for the process.
+    void* handle = OpenLibraryOnDemand(kCurlLibraryName, "the HTTP client");
+    auto take = [&](auto& slot, const char* name) { TakeLibraryFunction(handle, kCurlLibraryName, slot, name); };
+    take(l.GlobalInit, "curl_global_init");
+    take(l.EasyInit, "curl_easy_init");
+    take(l.EasyCleanup, "curl_easy_cleanup");
+    take(l.EasySetopt, "curl_easy_setopt");
+    take(l.EasyPerform, "curl_easy_perform");
+    take(l.EasyGetinfo, "curl_easy_getinfo");
+    take(l.EasyStrerror, "curl_easy_strerror");
+    take(l.EasyHeader, "curl_easy_header");
+    take(l.SlistAppend, "curl_slist_append");
+    take(l.SlistFreeAll, "curl_slist_free_all");
+    take(l.Url, "curl_url");
+    take(l.UrlCleanup, "curl_url_cleanup");
+    take(l.UrlSet, "curl_url_set");
+    take(l.UrlGet, "curl_url_get");
+    take(l.Free, "curl_free");
+  } catch (const Exception& e) {
+    out.Error = "the HTTP client did not start: " + e.Message();
     return out;
   }
   if (l.GlobalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

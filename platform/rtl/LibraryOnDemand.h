@@ -1,10 +1,11 @@
 // LibraryOnDemand: a shared library opened by the first call that needs it.
 // A library that only some runs call into (reading a zip archive, writing a
-// workbook) is not linked into the programs but opened here, so that a run
-// that never calls it does not map, relocate and start it, nor the
-// libraries it brings with it (libzip and the workbook writer both bring
-// libcrypto, the largest library the main job loaded). Its functions are
-// called through a table of pointers typed from the library's own header:
+// workbook, an HTTP request) is not linked into the programs but opened
+// here, so that a run that never calls it does not map, relocate and start
+// it, nor the libraries it brings with it (libzip, the workbook writer and
+// libcurl all bring libcrypto, the largest library the main job loaded). Its
+// functions are called through a table of pointers typed from the library's
+// own header:
 //
 //   #define VR_LIBFOO_FUNCTIONS(X) X(foo_open) X(foo_close)
 //   VR_LIBRARY_TABLE(TLibfoo, VR_LIBFOO_FUNCTIONS);
