@@ -5,12 +5,7 @@
 
 #include <initializer_list>
 #include "platform/ui/OkCancelButtons.h"  // TOkDefault
-
-class QDialog;
-class QHBoxLayout;
-class QLayout;
-class QPushButton;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

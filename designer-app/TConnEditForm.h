@@ -25,14 +25,7 @@
 #include "design-forms/sources/DataSourceDialogTexts.h"
 #include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

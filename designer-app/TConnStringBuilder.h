@@ -16,10 +16,7 @@
 
 #include "foundation/forms/TVessaBaseForm.h"
 #include "platform/data/ConnectionString.h"
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

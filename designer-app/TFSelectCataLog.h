@@ -11,12 +11,7 @@
 
 #include "foundation/forms/TVessaBaseForm.h"
 #include "platform/rtl/AnsiString.h"
-
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -16,8 +16,7 @@
 #include <QtCore/QObject>
 
 #include "platform/rtl/AnsiString.h"
-
-class QAction;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

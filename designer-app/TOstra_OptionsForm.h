@@ -8,10 +8,7 @@
 
 #include <QtWidgets/QDialog>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QTabWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

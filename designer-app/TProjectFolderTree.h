@@ -8,9 +8,7 @@
 #include <functional>
 
 #include "platform/rtl/AnsiString.h"
-
-class QString;
-class QTreeWidgetItem;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -15,9 +15,7 @@
 
 #include "design-forms/sources/DataSourceDialogTexts.h"
 #include "platform/rtl/AnsiString.h"
-
-class QLineEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -44,18 +44,7 @@
 #include <QtGui/QIcon>
 
 #include "designer-app/TReportsForm.h"
-
-class QAction;
-class QFileDialog;
-class QMenu;
-class QSplitter;
-class QStackedWidget;
-class QStatusBar;
-class QTabWidget;
-class QToolBar;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

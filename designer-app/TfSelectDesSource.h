@@ -13,10 +13,7 @@
 
 #include "designer/host/DesignHostTexts.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -6,8 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/rtl/AnsiString.h"
-
-class QLabel;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -24,10 +24,7 @@
 #include <QtWidgets/QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QPushButton;
-class QTableWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

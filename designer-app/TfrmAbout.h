@@ -9,9 +9,7 @@
 #include <QtWidgets/QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QLabel;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

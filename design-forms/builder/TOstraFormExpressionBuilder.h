@@ -9,9 +9,7 @@
 #include <functional>
 
 #include "platform/rtl/AnsiString.h"
-
-class QGroupBox;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

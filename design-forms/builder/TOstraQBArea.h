@@ -36,9 +36,7 @@
 
 #include "design-forms/builder/TOstraSchemaCache.h"
 #include "design-forms/builder/TQueryDesign.h"
-
-class QMenu;
-class QAction;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

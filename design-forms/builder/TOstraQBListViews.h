@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "design-widgets/TOstraListView.h"
-
-class QComboBox;
-class QLineEdit;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -24,21 +24,11 @@
 #include <memory>
 #include <vector>
 
-#include "design-forms/sources/DataSourceDialogTexts.h"
 #include "design-forms/builder/TOstraQBListViews.h"
 #include "design-forms/builder/TQueryDesign.h"
+#include "design-forms/sources/DataSourceDialogTexts.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
-
-class QCheckBox;
-class QEventLoop;
-class QListWidget;
-class QMenu;
-class QPushButton;
-class QSplitter;
-class QTabWidget;
-class QToolBar;
-class QToolButton;
-class QTreeWidgetItem;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

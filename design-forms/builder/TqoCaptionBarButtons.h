@@ -30,9 +30,7 @@
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
-
-class QMenu;
-class QPainter;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

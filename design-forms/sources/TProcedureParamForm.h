@@ -21,14 +21,7 @@
 
 #include "foundation/ProjectRecords.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

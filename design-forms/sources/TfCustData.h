@@ -27,11 +27,7 @@
 #include "design-widgets/TOstraListView.h"
 #include "foundation/forms/TVessaBaseForm.h"
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

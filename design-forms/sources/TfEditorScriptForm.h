@@ -9,11 +9,7 @@
 
 #include "foundation/ProjectRecords.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QLineEdit;
-class QPlainTextEdit;
-class QSplitter;
-class QToolButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -12,10 +12,7 @@
 
 #include "foundation/ProjectRecords.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QLineEdit;
-class QListWidget;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

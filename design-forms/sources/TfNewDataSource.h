@@ -18,12 +18,7 @@
 
 #include "foundation/ProjectRecords.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

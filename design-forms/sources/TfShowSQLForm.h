@@ -5,8 +5,7 @@
 
 #include "foundation/ProjectRecords.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -17,8 +17,7 @@
 #include "designer/host/DesignerTexts.h"
 #include "designer/tools/TvrToolWindow.h"
 #include "platform/rtl/AnsiString.h"
-
-class QListWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -9,8 +9,7 @@
 #include <functional>
 
 #include "platform/rtl/AnsiString.h"
-
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

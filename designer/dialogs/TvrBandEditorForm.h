@@ -15,12 +15,7 @@
 #include "designer/tools/TvrTextEditorForm.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TStringList.h"
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

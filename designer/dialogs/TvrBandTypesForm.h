@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
-
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

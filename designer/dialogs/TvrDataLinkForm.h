@@ -10,11 +10,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

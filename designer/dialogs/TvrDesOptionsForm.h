@@ -18,13 +18,7 @@
 
 #include "designer/window/TDesignerWindow.h"
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -2,7 +2,7 @@
 // controls do not edit themselves: the font of the wrapped controls.
 #pragma once
 
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -15,15 +15,7 @@
 #include <QImage>
 
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -8,12 +8,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

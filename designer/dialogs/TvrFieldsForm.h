@@ -9,11 +9,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QSplitter;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -7,12 +7,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QFrame;
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QTreeWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

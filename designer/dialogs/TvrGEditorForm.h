@@ -14,9 +14,7 @@
 
 #include "designer/tools/TvrTextEditorForm.h"
 #include "platform/graphics/TPicture.h"
-
-class QPushButton;
-class QScrollArea;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

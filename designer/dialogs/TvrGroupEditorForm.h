@@ -4,9 +4,7 @@
 #pragma once
 
 #include "designer/tools/TvrTextEditorForm.h"
-
-class QGroupBox;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -15,11 +15,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -7,14 +7,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

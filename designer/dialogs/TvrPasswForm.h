@@ -7,10 +7,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -15,17 +15,7 @@
 #include <cstdint>
 
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

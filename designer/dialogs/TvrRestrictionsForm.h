@@ -14,9 +14,7 @@
 #include <QDialog>
 #include <cstdint>
 
-class QCheckBox;
-class QGroupBox;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -10,11 +10,7 @@
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/TStringList.h"
-
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -13,13 +13,7 @@
 #include "designer/tools/TvrTextEditorForm.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TStringList.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -8,9 +8,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QListWidget;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -16,10 +16,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -14,11 +14,7 @@
 #include <cstdint>
 
 #include "platform/rtl/AnsiString.h"
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -8,8 +8,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QPlainTextEdit;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

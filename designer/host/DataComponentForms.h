@@ -16,15 +16,7 @@
 
 #include "platform/data/TField.h"
 #include "platform/rtl/AnsiString.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 class TSyntaxMemo;

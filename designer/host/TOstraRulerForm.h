@@ -13,11 +13,7 @@
 #include <vector>
 
 #include "designer/host/TRulerLook.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

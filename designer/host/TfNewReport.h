@@ -28,17 +28,7 @@
 
 #include "foundation/ProjectRecords.h"
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolButton;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

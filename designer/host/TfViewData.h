@@ -12,11 +12,7 @@
 #include <memory>
 
 #include "foundation/forms/TVessaBaseForm.h"
-
-class QAbstractTableModel;
-class QPushButton;
-class QTableView;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

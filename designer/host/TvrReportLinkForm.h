@@ -14,14 +14,7 @@
 
 #include "design-widgets/TOstraListView.h"
 #include "engine/TvrMemoView.h"
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

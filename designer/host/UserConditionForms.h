@@ -20,15 +20,7 @@
 
 #include "design-widgets/TOstraListView.h"
 #include "platform/rtl/AnsiString.h"
-
-class QButtonGroup;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QTableWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -23,9 +23,7 @@
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TComponent.h"
-
-class QImage;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -16,9 +16,7 @@
 
 #include "objects/TOstraGrideView.h"
 #include "platform/rtl/AnsiString.h"
-
-class QAction;
-class QMenu;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

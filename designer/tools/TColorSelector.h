@@ -15,8 +15,7 @@
 #include <memory>
 
 #include "platform/rtl/AnsiString.h"
-
-class QColorDialog;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

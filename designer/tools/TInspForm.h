@@ -43,12 +43,7 @@
 #include "engine/TvrVariables.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variant.h"
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QScrollArea;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -20,16 +20,7 @@
 #include <memory>
 
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -6,8 +6,7 @@
 #pragma once
 
 #include "designer/tools/TvrTextEditorForm.h"
-
-class QLabel;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

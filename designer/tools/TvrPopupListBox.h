@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class QListWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -23,15 +23,7 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/rtl/AnsiString.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QAction;
-class QPushButton;
-class QTimer;
-class QTreeWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -22,9 +22,7 @@
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TStringList.h"
-
-class QFrame;
-class QPlainTextEdit;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -26,22 +26,15 @@
 #include <memory>
 #include <vector>
 
+#include "designer/host/TRulerLook.h"
+#include "designer/window/TDesignerEditorDialogs.h"
+#include "designer/window/TDesignerWindow.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TvrHostControl.h"
 #include "output/forms/TQtHostControl.h"
 #include "platform/graphics/Graphics.h"
-#include "designer/window/TDesignerEditorDialogs.h"
-#include "designer/window/TDesignerWindow.h"
-#include "designer/host/TRulerLook.h"
 #include "platform/rtl/AnsiString.h"
-
-class QAction;
-class QMenu;
-class QMenuBar;
-class QScrollArea;
-class QTabBar;
-class QLabel;
-class QPainter;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

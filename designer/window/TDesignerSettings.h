@@ -33,8 +33,7 @@
 
 #include "designer/host/TRulerLook.h"
 #include "platform/rtl/AnsiString.h"
-
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

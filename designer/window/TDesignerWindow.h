@@ -15,11 +15,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
-
-class QImage;
-class QPoint;
-class QScrollArea;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -33,9 +33,7 @@
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TStringList.h"
-
-class QScrollBar;
-class QTimer;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

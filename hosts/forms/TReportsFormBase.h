@@ -27,13 +27,10 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include "hosts/TReportsBase.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Variant.h"
-#include "hosts/TReportsBase.h"
-
-class QLineEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

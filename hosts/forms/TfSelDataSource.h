@@ -22,14 +22,7 @@
 
 #include "foundation/forms/TVessaBaseForm.h"
 #include "platform/rtl/AnsiString.h"
-
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
-class QSplitter;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

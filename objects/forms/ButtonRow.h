@@ -4,8 +4,7 @@
 
 #include <initializer_list>
 
-class QHBoxLayout;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

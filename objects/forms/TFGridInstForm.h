@@ -5,11 +5,7 @@
 
 #include <QDialog>
 
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

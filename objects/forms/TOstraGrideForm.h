@@ -10,9 +10,7 @@
 #include <functional>
 
 #include "platform/rtl/AnsiString.h"
-
-class QMenu;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -10,8 +10,7 @@
 #include <QAbstractScrollArea>
 
 #include "objects/TRMGridEx.h"
-
-class QPainter;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -18,15 +18,7 @@
 #include <functional>
 
 #include "objects/TChart.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
-class QToolBar;
-class QAction;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

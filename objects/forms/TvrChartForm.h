@@ -8,15 +8,7 @@
 #include <QDialog>
 #include <array>
 
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolButton;
+#include "platform/ui/QtForward.h"
 
 #include "platform/rtl/AnsiString.h"
 

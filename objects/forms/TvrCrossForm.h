@@ -13,13 +13,7 @@
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TStringList.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

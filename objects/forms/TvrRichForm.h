@@ -23,11 +23,7 @@
 #include <string>
 
 #include "platform/graphics/TRichDocument.h"
-
-class QLabel;
-class QTextBlock;
-class QTextEdit;
-class QToolButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -10,13 +10,7 @@
 #include <optional>
 
 #include "platform/graphics/Graphics.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -8,14 +8,7 @@
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/ModalResult.h"
-
-class QGroupBox;
-class QHBoxLayout;
-class QPushButton;
-class QLabel;
-class QLineEdit;
-class QSpinBox;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

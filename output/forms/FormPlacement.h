@@ -12,7 +12,7 @@
 #include <QRect>
 #include <QSize>
 
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

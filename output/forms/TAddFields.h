@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
-
-class QGroupBox;
-class QListWidget;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -7,13 +7,7 @@
 #include <QDialog>
 
 #include "engine/TvrPreview.h"
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-class QFrame;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

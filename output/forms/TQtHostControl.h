@@ -4,8 +4,7 @@
 #pragma once
 
 #include "engine/TvrHostControl.h"
-
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

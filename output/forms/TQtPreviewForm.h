@@ -21,16 +21,7 @@
 #include "engine/TvrPrintDialog.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
-
-class QScrollBar;
-class QLabel;
-class QMenu;
-class QAction;
-class QLineEdit;
-class QComboBox;
-class QEventLoop;
-class QMdiArea;
-
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

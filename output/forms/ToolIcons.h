@@ -13,8 +13,7 @@
 
 #include <QtCore/qcontainerfwd.h>  // QStringList, declared only
 
-class QIcon;
-class QImage;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

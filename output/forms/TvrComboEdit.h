@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <functional>
 
-class QFrame;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

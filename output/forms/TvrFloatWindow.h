@@ -11,8 +11,7 @@
 #include <memory>
 
 #include "platform/rtl/AnsiString.h"
-
-class QRubberBand;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
-class QLabel;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -6,10 +6,7 @@
 #include <QDialog>
 
 #include "output/forms/ExportDialogParts.h"
-
-class QCheckBox;
-class QPushButton;
-class QTabWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -6,9 +6,7 @@
 #include <QDialog>
 
 #include "output/forms/ExportDialogParts.h"
-
-class QCheckBox;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

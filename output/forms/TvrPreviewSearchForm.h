@@ -5,13 +5,7 @@
 #include <QDialog>
 
 #include "engine/CaptionTexts.h"
-
-class QLineEdit;
-class QCheckBox;
-class QRadioButton;
-class QPushButton;
-class QGroupBox;
-class QLabel;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

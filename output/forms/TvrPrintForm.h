@@ -15,15 +15,7 @@
 #include <QImage>
 
 #include "engine/TvrPrintDialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

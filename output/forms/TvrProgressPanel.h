@@ -9,11 +9,7 @@
 #include <memory>
 
 #include "engine/TvrProgress.h"
-
-class QFrame;
-class QLabel;
-class QProgressBar;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

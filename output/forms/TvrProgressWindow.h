@@ -11,9 +11,7 @@
 #include <exception>
 
 #include "engine/TvrProgressForm.h"
-
-class QLabel;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

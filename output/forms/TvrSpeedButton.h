@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
-
-class QPainter;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -6,11 +6,7 @@
 #include <QDialog>
 #include <initializer_list>
 
-class QCheckBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

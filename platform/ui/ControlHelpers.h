@@ -5,8 +5,7 @@
 
 #include <initializer_list>
 
-class QWidget;
-class QPoint;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

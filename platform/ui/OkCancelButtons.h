@@ -5,10 +5,7 @@
 // dialog's own: some check their fields before they accept.
 #pragma once
 
-class QBoxLayout;
-class QPushButton;
-class QString;
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-class QApplication;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

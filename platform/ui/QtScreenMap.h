@@ -33,7 +33,7 @@
 
 #include <vector>
 
-class QWidget;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

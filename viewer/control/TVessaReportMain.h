@@ -28,17 +28,9 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
+#include "platform/ui/QtForward.h"
 #include "viewer/control/IVessaReportFormX.h"
 #include "viewer/forms/TfselectPrintForm.h"
-
-class QAction;
-class QActionGroup;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QTabBar;
-class QToolBar;
-class QToolButton;
 
 namespace vr {
 

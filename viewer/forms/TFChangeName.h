@@ -6,11 +6,7 @@
 #include <QDialog>
 
 #include "platform/rtl/AnsiString.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QFrame;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

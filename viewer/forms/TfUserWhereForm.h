@@ -7,11 +7,7 @@
 #include <QDialog>
 #include <vector>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QFrame;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

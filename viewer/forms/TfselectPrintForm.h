@@ -8,10 +8,7 @@
 #include <functional>
 
 #include "platform/rtl/TStringList.h"
-
-class QComboBox;
-class QLabel;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

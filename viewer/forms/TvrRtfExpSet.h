@@ -5,11 +5,7 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "platform/ui/QtForward.h"
 
 namespace vr {
 

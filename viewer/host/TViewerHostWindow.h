@@ -25,13 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/QtForward.h"
 #include "viewer/control/abi/VessaReportViewer.h"
 #include "viewer/host/TPageCall.h"
 #include "viewer/host/TPageRoads.h"
 #include "viewer/host/TViewerHostSettings.h"
-
-class QSocketNotifier;
-class QTabBar;
 
 namespace vr {
 
