@@ -19,12 +19,17 @@ namespace {
 
 constexpr const char* kUMing = "/usr/share/fonts/truetype/arphic/uming.ttc";
 
-void BM_SubsetCjk500(benchmark::State& state) {
+// The CJK face the benchmarks read; none (the benchmark skipped) when it is
+// not installed.
+auto OpenUMing(benchmark::State& state) {
   auto face = vr::TFontFile::Open(kUMing, 0);
-  if (!face) {
-    state.SkipWithError("AR PL UMing is not installed");
-    return;
-  }
+  if (!face) state.SkipWithError("AR PL UMing is not installed");
+  return face;
+}
+
+void BM_SubsetCjk500(benchmark::State& state) {
+  auto face = OpenUMing(state);
+  if (!face) return;
   vr::TTrueTypeReader reader;
   reader.SelectFace(face.get());
   auto map = reader.ReadCharacterMap();
@@ -50,11 +55,8 @@ BENCHMARK(BM_SubsetCjk500)->Unit(benchmark::kMillisecond);
 // Reading the character map of the same face, which the catalogue does once
 // per installed face.
 void BM_ReadCjkCharacterMap(benchmark::State& state) {
-  auto face = vr::TFontFile::Open(kUMing, 0);
-  if (!face) {
-    state.SkipWithError("AR PL UMing is not installed");
-    return;
-  }
+  auto face = OpenUMing(state);
+  if (!face) return;
   vr::TTrueTypeReader reader;
   reader.SelectFace(face.get());
   for (auto _ : state) benchmark::DoNotOptimize(reader.ReadCharacterMap());

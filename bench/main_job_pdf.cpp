@@ -28,12 +28,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/MainJobRun.h"
@@ -123,6 +124,23 @@ std::string Prepare() {
 }
 
 
+// Each benchmark of this file is one run of a program a case, timed by the
+// wall clock: `Once` registers `function` for each number of rows given,
+// `OnceEach` for each pair of rows and threads.
+benchmark::internal::Benchmark* Once(const char* name, void (*function)(benchmark::State&),
+                                     std::initializer_list<int64_t> rows) {
+  auto* b = benchmark::RegisterBenchmark(name, function);
+  for (int64_t r : rows) b->Arg(r);
+  return b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
+benchmark::internal::Benchmark* OnceEach(const char* name, void (*function)(benchmark::State&),
+                                         std::initializer_list<std::pair<int64_t, int64_t>> rowsAndThreads) {
+  auto* b = benchmark::RegisterBenchmark(name, function)->ArgNames({"rows", "threads"});
+  for (auto [rows, threads] : rowsAndThreads) b->Args({rows, threads});
+  return b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
 // The floor: sqlite3 -csv over the rows of `db`, its output thrown away.
 // Its wall time in seconds (0 when it failed).
 double FloorRun(const std::string& db, long& peakKB, double& cpuSeconds) {
@@ -145,7 +163,7 @@ void BM_Floor(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
   state.counters["cpu_s"] = cpuSeconds;
 }
-BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kFloor = Once("BM_Floor", BM_Floor, {10000, 100000, 1000000});
 
 // The arguments of vessa-run over `rows` rows in the work folder `dir`.
 std::vector<std::string> MainJobArgs(const std::string& dir, const std::string& db, const char* formats, int threads,
@@ -206,30 +224,15 @@ void RunAgainstPdf(benchmark::State& state, const char* formats, const char* out
 void BM_MainJobToPdf(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "pdf,txt,csv", "report.pdf", static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_MainJobToPdf)
-    ->ArgNames({"rows", "threads"})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+const auto* const kMainJobToPdf = OnceEach("BM_MainJobToPdf", BM_MainJobToPdf,
+    {{10000, 0}, {100000, 0}, {100000, 1}, {1000000, 0}, {1000000, 1}});
 
 // The PDF alone, as the speed targets state it.
 void BM_MainJobPdfOnly(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_MainJobPdfOnly)
-    ->ArgNames({"rows", "threads"})
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+const auto* const kMainJobPdfOnly = OnceEach("BM_MainJobPdfOnly", BM_MainJobPdfOnly,
+    {{100000, 0}, {100000, 1}, {1000000, 0}, {1000000, 1}});
 
 // The runs above have the driver step through the result (every column of
 // the query has a declared type): the rows are fetched beside the build,
@@ -238,13 +241,8 @@ BENCHMARK(BM_MainJobPdfOnly)
 void BM_MainJobPdfOnlyHeld(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", 0, ";StepAPI=0");
 }
-BENCHMARK(BM_MainJobPdfOnlyHeld)
-    ->ArgNames({"rows"})
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+const auto* const kMainJobPdfOnlyHeld = Once("BM_MainJobPdfOnlyHeld", BM_MainJobPdfOnlyHeld,
+    {100000, 1000000})->ArgNames({"rows"});
 
 // Each other output alone, at 100,000 and 1,000,000 rows (for their peak
 // memory).
@@ -254,12 +252,12 @@ BENCHMARK(BM_MainJobPdfOnlyHeld)
 void BM_MainJobToXlsx(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "xlsx", "report.xlsx");
 }
-BENCHMARK(BM_MainJobToXlsx)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobToXlsx = Once("BM_MainJobToXlsx", BM_MainJobToXlsx, {100000, 500000});
 
 // The table RTF alone: its grid laid out a page at a time (its pages laid
 // out and written on every core), against the PDF.
 void BM_MainJobToRtfTable(benchmark::State& state) { RunAgainstPdf(state, "rtftable", "report_table.rtf"); }
-BENCHMARK(BM_MainJobToRtfTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobToRtfTable = Once("BM_MainJobToRtfTable", BM_MainJobToRtfTable, {100000, 1000000});
 
 // The JPEG pages alone, drawn on every core (threads 0) and on one: the
 // whole run's wall time a page (ms_a_page), its processor time a page
@@ -281,14 +279,8 @@ void BM_MainJobToJpegPages(benchmark::State& state) {
   // leaves as it is, and what the cores divide.
   if (pages > 0) state.counters["cpu_ms_a_page"] = state.counters["cpu_s"] * 1000.0 / pages;
 }
-BENCHMARK(BM_MainJobToJpegPages)
-    ->ArgNames({"rows", "threads"})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+const auto* const kMainJobToJpegPages = OnceEach("BM_MainJobToJpegPages", BM_MainJobToJpegPages,
+    {{10000, 0}, {10000, 1}, {100000, 0}});
 
 // A report of no rows to the PDF: the start-up of a run (fonts, the string
 // table, the kinds of objects) and its one empty page; 10,000 rows beside
@@ -323,29 +315,30 @@ BENCHMARK(BM_MainJobProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10)
 // HTML and MHT: their grid laid out a page at a time (its pages laid out
 // and their rows made on every core), against the PDF.
 void BM_MainJobToHtml(benchmark::State& state) { RunAgainstPdf(state, "html", "report.html"); }
-BENCHMARK(BM_MainJobToHtml)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobToHtml = Once("BM_MainJobToHtml", BM_MainJobToHtml, {100000, 1000000});
 
 void BM_MainJobToMht(benchmark::State& state) { RunAgainstPdf(state, "mht", "report.mht"); }
-BENCHMARK(BM_MainJobToMht)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobToMht = Once("BM_MainJobToMht", BM_MainJobToMht, {100000, 1000000});
 
 // The RTF in running text: its pages made on every core and put into the
 // document in page order, against the PDF.
 void BM_MainJobToRtf(benchmark::State& state) { RunAgainstPdf(state, "rtf", "report.rtf"); }
-BENCHMARK(BM_MainJobToRtf)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobToRtf = Once("BM_MainJobToRtf", BM_MainJobToRtf, {100000, 1000000});
 
 void BM_MainJobToText(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "txt", "report.txt");
 }
-BENCHMARK(BM_MainJobToText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobToText = Once("BM_MainJobToText", BM_MainJobToText, {100000, 1000000});
 
 void BM_MainJobToCsv(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "csv", "report.csv");
 }
-BENCHMARK(BM_MainJobToCsv)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobToCsv = Once("BM_MainJobToCsv", BM_MainJobToCsv, {100000, 1000000});
 
 void BM_MainJobPreparedPagesOnly(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "lhp", "report.lhp");
 }
-BENCHMARK(BM_MainJobPreparedPagesOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+const auto* const kMainJobPreparedPagesOnly = Once("BM_MainJobPreparedPagesOnly", BM_MainJobPreparedPagesOnly,
+    {100000, 1000000});
 
 }  // namespace
