@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -31,6 +32,9 @@ constexpr SQLLEN kBoundTextChars = 255;
 // Bytes a bound text value holds where the driver gives its own UTF-8 (see
 // DriverGivesUtf8Text): room for kBoundTextChars characters of three bytes.
 constexpr SQLLEN kBoundUtf8Bytes = kBoundTextChars * 3;
+// Bytes a bound number read as its text holds: more than the longest text
+// the SQLite driver writes for a 64-bit integer or a double.
+constexpr SQLLEN kBoundNumberBytes = 40;
 
 
 TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
@@ -554,6 +558,45 @@ bool Utf8TextValue(const unsigned char* p, size_t n, Variant& out) {
   return true;
 }
 
+// The value of a number the SQLite driver gave as its text (it holds every
+// value as text, and its own parse in SQL_C_SBIGINT or SQL_C_DOUBLE costs
+// more than ours), into out; false, with out untouched, for anything but
+// the plain forms it writes, "-12" and "-1.5e-07", which is then read again
+// in its C type. A plain decimal parses to the one nearest double, as the
+// driver's strtod gives it.
+bool NumberTextValue(SQLSMALLINT cType, const unsigned char* p, size_t n, Variant& out) {
+  const char* s = reinterpret_cast<const char*>(p);
+  auto digits = [&](size_t& i) {
+    const size_t from = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  size_t i = n > 0 && s[0] == '-' ? 1 : 0;
+  const size_t whole = digits(i);
+  if (whole == 0) return false;
+  if (cType == SQL_C_SBIGINT) {
+    long long v = 0;
+    // 18 digits never overflow.
+    if (i != n || whole > 18) return false;
+    const auto parsed = std::from_chars(s, s + n, v);
+    if (parsed.ec != std::errc() || parsed.ptr != s + n) return false;
+    out = Variant(v);
+    return true;
+  }
+  if (i < n && s[i] == '.' && (++i, digits(i) == 0)) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits(i) == 0) return false;
+  }
+  double v = 0;
+  if (i != n) return false;
+  const auto parsed = std::from_chars(s, s + n, v);
+  if (parsed.ec != std::errc() || parsed.ptr != s + n) return false;  // beyond a double's range
+  out = Variant(v);
+  return true;
+}
+
 }  // namespace
 
 void Statement::ReadColumn(SQLUSMALLINT c, const TFieldDef& d, Variant& out, std::vector<char16_t>& wbuf,
@@ -641,6 +684,7 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
   const bool utf8Texts = dbc_ != SQL_NULL_HDBC && DriverGivesUtf8Text(dbc_);
   struct TBound {
     SQLSMALLINT CType = SQL_C_WCHAR;
+    SQLSMALLINT Number = 0;  // a number bound as its text: its own C type
     SQLLEN Width = 0;  // bytes of one row's value
     std::vector<unsigned char> Data;
     std::vector<SQLLEN> Ind;
@@ -666,6 +710,15 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
     }
   }
   SQLULEN block = anyText && oneRowBlocks ? 1 : kRowBlock;
+  // Rows one at a time, each value there to be read again: the SQLite
+  // driver's numbers are read as the text it holds them in.
+  if (block == 1 && utf8Texts)
+    for (TBound& b : bound)
+      if (b.CType == SQL_C_SBIGINT || b.CType == SQL_C_DOUBLE) {
+        b.Number = b.CType;
+        b.CType = SQL_C_CHAR;
+        b.Width = kBoundNumberBytes;
+      }
   if (!Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
       !Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0)) ||
       !Succeeded(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &block, 0, nullptr)) || (block <= 1 && !oneRowBlocks)) {
@@ -709,8 +762,8 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
       if (maxRows > 0 && handed >= maxRows) return true;
       row.resize(defs.size());
       bool positioned = false;
-      // A text read whole from its row (longer than its buffer, or UTF-8
-      // that is read again as wide text).
+      // A value read again from its row: a text longer than its buffer, or
+      // UTF-8 or a number's text that is read again in its own C type.
       auto readWhole = [&](size_t k, Variant& out) {
         if (!positioned && block > 1) {
           Check(SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
@@ -727,8 +780,10 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
         if (ind == SQL_NULL_DATA) {
           out = Variant::Null();
         } else if (b.CType == SQL_C_CHAR) {
-          if (ind == SQL_NO_TOTAL || ind >= b.Width || !Utf8TextValue(p, static_cast<size_t>(ind), out))
-            readWhole(k, out);
+          const bool read = ind != SQL_NO_TOTAL && ind < b.Width &&
+                            (b.Number ? NumberTextValue(b.Number, p, static_cast<size_t>(ind), out)
+                                      : Utf8TextValue(p, static_cast<size_t>(ind), out));
+          if (!read) readWhole(k, out);
         } else if (b.CType != SQL_C_WCHAR) {
           out = FixedValue(defs[k].DataType, p);
         } else if (ind == SQL_NO_TOTAL || ind > b.Width - static_cast<SQLLEN>(sizeof(char16_t))) {

@@ -1,13 +1,16 @@
-// Texts of the SQLite driver, read through a query: whatever bytes a text
-// holds, it reads as the same system text whether the driver steps through
-// the result or holds it whole, and as it read when the driver widened
-// every text for us (which it does its own way for bytes that are no UTF-8
-// and for characters past U+FFFFF). Short texts and texts longer than a
-// fetch's buffer alike.
+// Values of the SQLite driver, read through a query, whether the driver
+// steps through the result or holds it whole. Whatever bytes a text holds,
+// it reads as the same system text as when the driver widened every text
+// for us (which it does its own way for bytes that are no UTF-8 and for
+// characters past U+FFFFF), short texts and texts longer than a fetch's
+// buffer alike. Whatever an integer or a real column holds, it reads as the
+// driver's own conversion to a 64-bit integer or a double gives it (the
+// driver holds every value as text, a double to 15 digits).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -63,10 +66,10 @@ const std::vector<std::pair<std::string, std::string>>& Cases() {
   return cases;
 }
 
-class SqliteText : public ::testing::TestWithParam<bool> {
+class SqliteValue : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("vessa-sqlite-text-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("vessa-sqlite-value-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     file_ = (dir_ / "t.db").string();
     TADOConnection make;
@@ -81,7 +84,7 @@ class SqliteText : public ::testing::TestWithParam<bool> {
   std::string file_;
 };
 
-TEST_P(SqliteText, EveryTextReadsAsItsSystemText) {
+TEST_P(SqliteValue, EveryTextReadsAsItsSystemText) {
   const bool stepping = GetParam();
   TADOConnection conn;
   conn.SetConnectionString("Driver=SQLite3;Database=" + file_ + (stepping ? ";StepAPI=1" : ""));
@@ -100,7 +103,87 @@ TEST_P(SqliteText, EveryTextReadsAsItsSystemText) {
   EXPECT_TRUE(q.FieldByName("v")->IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, SqliteText, ::testing::Bool(),
+// A value stored in an INTEGER and in a REAL column, and what each reads as
+// (Null: the driver gives NULL).
+struct NumberCase {
+  const char* stored;
+  bool integerNull;
+  long long integer;
+  bool realNull;
+  double real;
+};
+
+const NumberCase kNumbers[] = {
+    {"0", false, 0, false, 0},
+    {"-42", false, -42, false, -42},
+    {"999999999999999999", false, 999999999999999999LL, false, 1e18},
+    {"-9223372036854775808", false, INT64_MIN, false, -9.22337203685478e18},
+    {"9223372036854775807", false, INT64_MAX, false, 9.22337203685478e18},
+    {"1.5", false, 1, false, 1.5},
+    {"-2.5", false, -2, false, -2.5},
+    {"1e20", false, 1, false, 1e20},
+    {"1e-7", false, 1, false, 1e-7},
+    {"0.1", false, 0, false, 0.1},
+    {"123456789.123456789", false, 123456789, false, 123456789.123457},
+    {"4.9e-324", false, 4, false, 4.9e-324},
+    {"2.2250738585072014e-308", false, 2, false, 2.2250738585072e-308},
+    {"1.7976931348623157e308", false, 1, false, HUGE_VAL},  // 15 digits round it up
+    {"'abc'", true, 0, true, 0},
+    {"''", true, 0, true, 0},
+    {"'12abc'", false, 12, false, 12},
+    {"' 7'", false, 7, false, 7},
+    {"'+5'", false, 5, false, 5},
+    {"'0x10'", false, 16, false, 16},
+    {"'.5'", false, 0, false, 0.5},
+    {"'1,5'", false, 1, false, 1},
+    {"'Inf'", true, 0, false, HUGE_VAL},
+    {"'1e400'", true, 0, false, HUGE_VAL},
+    {"X'3132'", true, 0, true, 0},
+    {"NULL", true, 0, true, 0},
+};
+
+TEST_P(SqliteValue, EveryNumberReadsAsTheDriverConvertsIt) {
+  {
+    TADOConnection make;
+    make.SetConnectionString("Driver=SQLite3;Database=" + file_);
+    make.Execute("CREATE TABLE n (k INTEGER, i INTEGER, r REAL, t TEXT)");
+    int k = 0;
+    for (const NumberCase& c : kNumbers) {
+      const std::string v = c.stored;
+      make.Execute("INSERT INTO n VALUES (" + std::to_string(++k) + ", " + v + ", " + v + ", 'text')");
+    }
+  }
+  TADOConnection conn;
+  conn.SetConnectionString("Driver=SQLite3;Database=" + file_ + (GetParam() ? ";StepAPI=1" : ""));
+  TADOQuery q(nullptr);
+  q.SetConnection(&conn);
+  // With a text column beside them, as a report's rows come; and alone.
+  for (const char* sql : {"SELECT i, r, t FROM n ORDER BY k", "SELECT i, r FROM n ORDER BY k"}) {
+    q.Close();
+    q.SetSQL(sql);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), static_cast<int>(std::size(kNumbers)));
+    for (const NumberCase& c : kNumbers) {
+      SCOPED_TRACE(std::string(sql) + ": stored as " + c.stored);
+      const Variant i = q.FieldByName("i")->Value(), r = q.FieldByName("r")->Value();
+      if (c.integerNull) {
+        EXPECT_TRUE(i.IsNull());
+      } else {
+        ASSERT_EQ(i.Type(), VarType::Integer);
+        EXPECT_EQ(i.AsInt64(), c.integer);
+      }
+      if (c.realNull) {
+        EXPECT_TRUE(r.IsNull());
+      } else {
+        ASSERT_EQ(r.Type(), VarType::Float);
+        EXPECT_EQ(r.AsFloat(), c.real);
+      }
+      q.Next();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, SqliteValue, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("Stepping") : std::string("Whole");
                          });
