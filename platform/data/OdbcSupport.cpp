@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,6 +29,12 @@ constexpr SQLULEN kRowBlock = 256;
 // SQLGetData, so a result with texts is read in blocks only where the driver
 // allows that inside a block.
 constexpr SQLLEN kBoundTextChars = 255;
+// Bytes a bound text value holds where the driver gives its own UTF-8 (see
+// DriverGivesUtf8Text): room for kBoundTextChars characters of three bytes.
+constexpr SQLLEN kBoundUtf8Bytes = kBoundTextChars * 3;
+// Bytes a bound number read as its text holds: more than the longest text
+// the SQLite driver writes for a 64-bit integer or a double.
+constexpr SQLLEN kBoundNumberBytes = 40;
 
 
 TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
@@ -106,6 +113,16 @@ bool DriverTakesWideText(SQLHDBC dbc) {
   const bool wide = ::dlsym(library, "SQLExecDirectW") != nullptr;
   ::dlclose(library);
   return wide;
+}
+
+bool DriverGivesUtf8Text(SQLHDBC dbc) {
+  SQLCHAR name[512] = {0};
+  SQLSMALLINT length = 0;
+  if (!Succeeded(SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof name, &length))) return false;
+  const std::string_view driver(reinterpret_cast<const char*>(name));
+  const size_t slash = driver.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? driver : driver.substr(slash + 1);
+  return base.rfind("sqlite3odbc", 0) == 0 || base.rfind("libsqlite3odbc", 0) == 0;
 }
 
 namespace {
@@ -494,6 +511,92 @@ bool BoundType(TFieldType t, SQLSMALLINT& cType, SQLLEN& width) {
   return true;
 }
 
+// The system text of a text value the SQLite driver gave as UTF-8 (see
+// DriverGivesUtf8Text), into out; false, with out untouched, when the value
+// is to be read again as wide text, which is then the answer: bytes that are
+// no well-formed UTF-8, a character past U+FFFFF (lead byte F4), or one that
+// has no system form.
+bool Utf8TextValue(const unsigned char* p, size_t n, Variant& out) {
+  size_t i = 0;
+  while (i < n && p[i] < 0x80) ++i;
+  if (i == n) {
+    out = Variant(std::string_view(reinterpret_cast<const char*>(p), n));
+    return true;
+  }
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // The sequence's length and the range of its second byte (no overlong
+    // form, no surrogate); the bytes after the second are 80..BF.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF3) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+    } else {
+      return false;
+    }
+    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  try {
+    out = Variant(Utf8ToCp936(std::string_view(reinterpret_cast<const char*>(p), n)));
+  } catch (const EEncodingError&) {
+    return false;
+  }
+  return true;
+}
+
+// The value of a number the SQLite driver gave as its text (it holds every
+// value as text, and its own parse in SQL_C_SBIGINT or SQL_C_DOUBLE costs
+// more than ours), into out; false, with out untouched, for anything but
+// the plain forms it writes, "-12" and "-1.5e-07", which is then read again
+// in its C type. A plain decimal parses to the one nearest double, as the
+// driver's strtod gives it.
+bool NumberTextValue(SQLSMALLINT cType, const unsigned char* p, size_t n, Variant& out) {
+  const char* s = reinterpret_cast<const char*>(p);
+  auto digits = [&](size_t& i) {
+    const size_t from = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  size_t i = n > 0 && s[0] == '-' ? 1 : 0;
+  const size_t whole = digits(i);
+  if (whole == 0) return false;
+  if (cType == SQL_C_SBIGINT) {
+    long long v = 0;
+    // 18 digits never overflow.
+    if (i != n || whole > 18) return false;
+    const auto parsed = std::from_chars(s, s + n, v);
+    if (parsed.ec != std::errc() || parsed.ptr != s + n) return false;
+    out = Variant(v);
+    return true;
+  }
+  if (i < n && s[i] == '.' && (++i, digits(i) == 0)) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits(i) == 0) return false;
+  }
+  double v = 0;
+  if (i != n) return false;
+  const auto parsed = std::from_chars(s, s + n, v);
+  if (parsed.ec != std::errc() || parsed.ptr != s + n) return false;  // beyond a double's range
+  out = Variant(v);
+  return true;
+}
+
 }  // namespace
 
 void Statement::ReadColumn(SQLUSMALLINT c, const TFieldDef& d, Variant& out, std::vector<char16_t>& wbuf,
@@ -578,8 +681,10 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
       dbc_ != SQL_NULL_HDBC && Succeeded(SQLGetInfo(dbc_, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr));
   const bool readLongTexts = gotInfo && (getData & SQL_GD_BOUND);
   const bool oneRowBlocks = !(getData & SQL_GD_BLOCK);
+  const bool utf8Texts = dbc_ != SQL_NULL_HDBC && DriverGivesUtf8Text(dbc_);
   struct TBound {
     SQLSMALLINT CType = SQL_C_WCHAR;
+    SQLSMALLINT Number = 0;  // a number bound as its text: its own C type
     SQLLEN Width = 0;  // bytes of one row's value
     std::vector<unsigned char> Data;
     std::vector<SQLLEN> Ind;
@@ -594,12 +699,26 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
       // A declared size is no promise (SQLite keeps texts of any length in
       // any column): a text column needs the reading of long values.
       if (!readLongTexts) return false;
-      b.CType = SQL_C_WCHAR;
-      b.Width = (kBoundTextChars + 1) * static_cast<SQLLEN>(sizeof(char16_t));
+      if (utf8Texts) {
+        b.CType = SQL_C_CHAR;
+        b.Width = kBoundUtf8Bytes + 1;
+      } else {
+        b.CType = SQL_C_WCHAR;
+        b.Width = (kBoundTextChars + 1) * static_cast<SQLLEN>(sizeof(char16_t));
+      }
       anyText = true;
     }
   }
   SQLULEN block = anyText && oneRowBlocks ? 1 : kRowBlock;
+  // Rows one at a time, each value there to be read again: the SQLite
+  // driver's numbers are read as the text it holds them in.
+  if (block == 1 && utf8Texts)
+    for (TBound& b : bound)
+      if (b.CType == SQL_C_SBIGINT || b.CType == SQL_C_DOUBLE) {
+        b.Number = b.CType;
+        b.CType = SQL_C_CHAR;
+        b.Width = kBoundNumberBytes;
+      }
   if (!Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
       !Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0)) ||
       !Succeeded(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &block, 0, nullptr)) || (block <= 1 && !oneRowBlocks)) {
@@ -643,6 +762,16 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
       if (maxRows > 0 && handed >= maxRows) return true;
       row.resize(defs.size());
       bool positioned = false;
+      // A value read again from its row: a text longer than its buffer, or
+      // UTF-8 or a number's text that is read again in its own C type.
+      auto readWhole = [&](size_t k, Variant& out) {
+        if (!positioned && block > 1) {
+          Check(SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                "Cannot read a long value of column " + defs[k].Name);
+          positioned = true;
+        }
+        ReadColumn(static_cast<SQLUSMALLINT>(k + 1), defs[k], out, wbuf, bbuf);
+      };
       for (size_t k = 0; k < defs.size(); ++k) {
         const TBound& b = bound[k];
         const SQLLEN ind = b.Ind[r];
@@ -650,16 +779,15 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
         const unsigned char* p = b.Data.data() + static_cast<size_t>(b.Width) * r;
         if (ind == SQL_NULL_DATA) {
           out = Variant::Null();
+        } else if (b.CType == SQL_C_CHAR) {
+          const bool read = ind != SQL_NO_TOTAL && ind < b.Width &&
+                            (b.Number ? NumberTextValue(b.Number, p, static_cast<size_t>(ind), out)
+                                      : Utf8TextValue(p, static_cast<size_t>(ind), out));
+          if (!read) readWhole(k, out);
         } else if (b.CType != SQL_C_WCHAR) {
           out = FixedValue(defs[k].DataType, p);
         } else if (ind == SQL_NO_TOTAL || ind > b.Width - static_cast<SQLLEN>(sizeof(char16_t))) {
-          // Longer than its buffer: read whole from its row.
-          if (!positioned && block > 1) {
-            Check(SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
-                  "Cannot read a long value of column " + defs[k].Name);
-            positioned = true;
-          }
-          ReadColumn(static_cast<SQLUSMALLINT>(k + 1), defs[k], out, wbuf, bbuf);
+          readWhole(k, out);  // longer than its buffer
         } else {
           out = Variant(Utf16ToCp936Lossy(
               std::u16string_view(reinterpret_cast<const char16_t*>(p), static_cast<size_t>(ind) / sizeof(char16_t))));

@@ -57,6 +57,12 @@ AnsiString Narrow(const SQLWCHAR* text, size_t length);
 // driver manager, which cuts a character beyond the basic plane (a
 // surrogate pair) from SQL text; it reads UTF-8 text as it is.
 bool DriverTakesWideText(SQLHDBC dbc);
+// Whether the driver of a connection is the SQLite 3 driver, whose narrow
+// text (SQL_C_CHAR) is the database's own UTF-8, as stored: reading it so
+// spares the driver widening every text. The driver widens well-formed
+// UTF-8 up to U+FFFFF exactly; past that, and bytes that are no UTF-8, it
+// widens in a way of its own, which a text read as wide text keeps.
+bool DriverGivesUtf8Text(SQLHDBC dbc);
 // Runs SQL text on a statement: UTF-16 when `wide`, else UTF-8 bytes.
 SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide);
 // Prepares SQL text on a statement without running it, as ExecDirect gives it.

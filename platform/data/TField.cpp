@@ -25,8 +25,10 @@ bool TField::IsNull() const { return !dataSet_->HasCurrentRecord() || dataSet_->
 
 Variant TField::Value() const {
   if (!dataSet_->HasCurrentRecord()) return Variant::Null();
-  const Variant& v = dataSet_->StoredValue(index_);
-  return v.IsEmpty() ? Variant::Null() : v;
+  // The stored value is made anew for each call: it is handed on, not copied.
+  Variant v = dataSet_->StoredValue(index_);
+  if (v.IsEmpty()) return Variant::Null();
+  return v;
 }
 
 void TField::SetValue(const Variant& v) { dataSet_->StoreValue(index_, CoerceToFieldType(v, def_.DataType)); }

@@ -66,12 +66,13 @@ void TRecordStore::Append(const std::vector<Variant>& values) {
         break;
       default: return false;
     }
+    // A new row's bits are clear: a word is added cleared, and only rows
+    // already there are ever marked.
     if (row / 64 >= c.Nulls.size()) {
       c.Nulls.push_back(0);
       c.Empties.push_back(0);
     }
-    SetBit(c.Nulls, row, false);
-    SetBit(c.Empties, row, false);
+    assert(!Bit(c.Nulls, row) && !Bit(c.Empties, row));
     return true;
   };
   for (size_t k = 0; k < columns_.size(); ++k) {

@@ -1448,7 +1448,31 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
 // system's file cache keeps at hand. More only costs memory and time.
 constexpr int64_t kRunPagesMemory = 8;
 
+// The fonts' configuration, loaded beside the rest of the start (its
+// parsing takes longer than everything a run does before it measures its
+// first text); the run waits for it at its end.
+struct TFontsLoading {
+  std::thread Thread{LoadFontConfiguration};
+  ~TFontsLoading() { Thread.join(); }
+};
+
+// Whether the leading options ask for something that ends before a report
+// is run (help, the version, a package, the viewer): no fonts are loaded
+// for it ahead of need.
+bool AsksForNoReport(int argc, char** argv) {
+  for (int i = 1; i < argc && (std::strncmp(argv[i], "--", 2) == 0 || std::strcmp(argv[i], "-h") == 0); ++i) {
+    const std::string_view option = std::string_view(argv[i]).substr(0, std::string_view(argv[i]).find('='));
+    for (const char* early : {"-h", "--help", "--version", "--package", "--unpack-package", "--view-package", "--viewer"})
+      if (option == early) return true;
+  }
+  return false;
+}
+
 int Run(int argc, char** argv) {
+  // Started before the engine: a report run measures its first text within
+  // some milliseconds of its start, and waits for the fonts then.
+  std::unique_ptr<TFontsLoading> fontsLoading;
+  if (!AsksForNoReport(argc, argv)) fontsLoading = std::make_unique<TFontsLoading>();
   InstallObjectKinds();
   StartEngine();
   EngineGlobals().PreparedPagesMemoryBudget = kRunPagesMemory << 20;
@@ -1584,11 +1608,8 @@ int Run(int argc, char** argv) {
   argc -= first - 1;
   argv += first - 1;
   // The fonts' configuration loads while the template and the data are
-  // read: the first text measured would wait for it otherwise.
-  struct TFontsLoading {
-    std::thread Thread{LoadFontConfiguration};
-    ~TFontsLoading() { Thread.join(); }
-  } fontsLoading;
+  // read, if it has not begun already.
+  if (!fontsLoading) fontsLoading = std::make_unique<TFontsLoading>();
   if (argc == 1) return RunSamples(settings, pdfOptions, rtfOptions, formats);
   // A template whose own database objects fetch its data needs no query.
   if (argc < 4) throw EUsageError("too few arguments");
