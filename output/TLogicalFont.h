@@ -48,6 +48,12 @@ class TLogicalFont : public TObject {
     Sync();
     return asciiWidth_[code];
   }
+  // The same for every ASCII code, as a table read while Widths gains no
+  // character.
+  const int* KnownAsciiWidths() {
+    Sync();
+    return asciiWidth_;
+  }
   void KeepAsciiWidth(int code, int width) {
     Sync();
     asciiWidth_[code] = width;

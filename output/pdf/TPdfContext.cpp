@@ -758,6 +758,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       std::lock_guard<std::mutex> hold(*fallback);
       return fonts.FontFor(font, c);
     };
+    std::string run;  // the codes of the run being collected, its room kept from word to word
     auto writeWord = [&](const TPdfWord& item) {
       const TPdfWord* word = &item;
       // Whether the style of the run being collected is simulated; a run
@@ -768,7 +769,6 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       // Whether the text point was last checked against the run's start
       // with nothing moved since (it changes only where a run ends).
       bool placed = false;
-      std::string run;
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
       auto moveTo = [&](int at) {
         page->AppendTextMove(word->X + at - lastX, baseY - lastY);
@@ -797,6 +797,39 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
           lastY = baseY;
         }
       };
+      // A word of ASCII characters whose codes all lie in one piece of its
+      // font, as most of a report's do, is one run in the word's own font:
+      // what the loop below writes for it, without asking for each
+      // character what cannot change from one to the next.
+      TLogicalFont* const own = word->Font;
+      TLogicalFont* const drawn = embed || own->Physical->IsRaster() ? own->Base : own;
+      const std::u16string_view text = word->Text;
+      bool oneRun = !text.empty();
+      int onePiece = 0;
+      run.resize(text.size());
+      for (size_t i = 0; oneRun && i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const int index = c < 128 ? drawn->AsciiIndexOf(c) : -1;
+        if (i == 0 && index >= 0) onePiece = index / TLogicalFont::kCodesPerResource;
+        oneRun = index >= 0 && index / TLogicalFont::kCodesPerResource == onePiece;
+        run[i] = char(index - onePiece * TLogicalFont::kCodesPerResource + 1);
+      }
+      if (oneRun) {
+        if (word->X != lastX || baseY != lastY) moveTo(0);
+        if (ahead && drawn != lastUsed) noteUse(drawn);
+        if (drawn->Number != currentFont || onePiece != currentPiece || word->Size != currentSize) {
+          currentFont = drawn->Number;
+          currentPiece = onePiece;
+          currentSize = word->Size;
+          page->AppendFontSelection(currentFont, onePiece + 1, word->Size);
+        }
+        const bool simulating = embed || own->Physical->IsRaster();
+        italic = simulating && (own->Style & 2) && !(own->Physical->Style & 2);
+        bold = simulating && (own->Style & 1) && !(own->Physical->Style & 1);
+        flush();
+        return;
+      }
+      run.clear();
       for (size_t at = 0; at < word->Text.size();) {
         // A surrogate pair is one character; any other unit is its own.
         const char16_t unit = word->Text[at];

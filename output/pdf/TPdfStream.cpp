@@ -1,6 +1,8 @@
 // TPdfStream: deflate, encipher, then "<<dict>> stream\n" data "endstream".
 #include "output/pdf/TPdfStream.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <clocale>
@@ -97,7 +99,7 @@ void TPdfStream::AppendFixed(double value, int decimals) {
   char buffer[64];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (r.ec == std::errc()) {
-    Data.append(buffer, r.ptr);
+    Data.append(buffer, size_t(r.ptr - buffer));
     return;
   }
   AppendFormat("%.*f", decimals, value);  // too long for the buffer
@@ -133,7 +135,7 @@ char* PutWholeHundredths(char* out, double hundredths) {
 void TPdfStream::AppendHundredths(double hundredths) {
   char buffer[kHundredthsBytes];
   if (char* end = PutWholeHundredths(buffer, hundredths)) {
-    Data.append(buffer, end);
+    Data.append(buffer, size_t(end - buffer));
     return;
   }
   AppendFixed(hundredths / 100, 2);
@@ -147,13 +149,13 @@ void TPdfStream::AppendTextMove(double x, double y) {
     if (char* end = PutWholeHundredths(at, v)) {
       at = end;
     } else {
-      Data.append(buffer, at);
+      Data.append(buffer, size_t(at - buffer));
       AppendFixed(v / 100, 2);
       at = buffer;
     }
   }
   std::memcpy(at, " Td", 3);
-  Data.append(buffer, at + 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
 }
 
 void TPdfStream::AppendFontSelection(int font, int piece, int size) {
@@ -170,35 +172,49 @@ void TPdfStream::AppendFontSelection(int font, int piece, int size) {
   *at++ = ' ';
   at = std::to_chars(at, at + kIntBytes, size).ptr;
   std::memcpy(at, " Tf", 3);
-  Data.append(buffer, at + 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
 }
 
 void TPdfStream::AppendInt(int value) {
   char buffer[16];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  Data.append(buffer, r.ptr);
+  Data.append(buffer, size_t(r.ptr - buffer));
 }
 
 namespace {
 
-char* PutHex(char* out, std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (unsigned char b : bytes) {
-    *out++ = kDigits[b >> 4];
-    *out++ = kDigits[b & 0xF];
+// The two upper-case hexadecimal digits of each byte value, side by side.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<char, 512> pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs[size_t(2 * b)] = kDigits[b >> 4];
+    pairs[size_t(2 * b + 1)] = kDigits[b & 0xF];
   }
-  return out;
-}
+  return pairs;
+}();
 
 }  // namespace
 
 void TPdfStream::AppendShow(std::string_view bytes) {
-  const size_t at = Data.size();
-  Data.resize(at + 2 * bytes.size() + 4);
-  char* out = Data.data() + at;
-  *out++ = '<';
-  out = PutHex(out, bytes);
-  std::memcpy(out, ">Tj", 3);
+  // Put together in pieces of a buffer and appended (appending a piece
+  // costs less than growing the content and writing over it).
+  constexpr size_t kBytesAtOnce = 120;
+  char buffer[2 * kBytesAtOnce + 4];
+  char* at = buffer;
+  *at++ = '<';
+  for (size_t done = 0; done < bytes.size();) {
+    const size_t n = std::min(bytes.size() - done, kBytesAtOnce);
+    for (size_t i = 0; i < n; ++i, at += 2)
+      std::memcpy(at, &kHexPairs[2 * size_t(static_cast<unsigned char>(bytes[done + i]))], 2);
+    done += n;
+    if (done < bytes.size()) {
+      Data.append(buffer, size_t(at - buffer));
+      at = buffer;
+    }
+  }
+  std::memcpy(at, ">Tj", 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
 }
 
 void TPdfStream::AppendFormat(const char* format, ...) {
