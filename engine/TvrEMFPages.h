@@ -291,7 +291,9 @@ class TvrEMFPages {
   void Hold(TvrEMFPage& page);
   void Release(TvrEMFPage& page);
   void KeepWithinBudget(const TvrEMFPage* keep);
-  void Spill(TvrEMFPage& page);
+  // `freed`: gets the bytes of a page that keeps its copy in the file, let
+  // go (room for the next page read back).
+  void Spill(TvrEMFPage& page, std::string* freed = nullptr);
   // The hash of the page's copy in the spill file.
   size_t SpilledHash(const TvrEMFPage& page) const;
 
