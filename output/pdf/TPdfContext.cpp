@@ -26,6 +26,7 @@
 #include "output/TLogicalFont.h"
 #include "output/pdf/TPdfGlyphTracer.h"
 #include "output/TPhysicalFont.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBidi.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -801,31 +802,41 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       // font, as most of a report's do, is one run in the word's own font:
       // what the loop below writes for it, without asking for each
       // character what cannot change from one to the next.
+      // (An ASCII code is among the lowest codes of its font, which are
+      // ordered by code: in its first piece, unless it is not there at all.)
       TLogicalFont* const own = word->Font;
       TLogicalFont* const drawn = embed || own->Physical->IsRaster() ? own->Base : own;
       const std::u16string_view text = word->Text;
       bool oneRun = !text.empty();
-      int onePiece = 0;
+      const int* indexes = drawn->AsciiIndexes();
       run.resize(text.size());
       for (size_t i = 0; oneRun && i < text.size(); ++i) {
         const char16_t c = text[i];
-        const int index = c < 128 ? drawn->AsciiIndexOf(c) : -1;
-        if (i == 0 && index >= 0) onePiece = index / TLogicalFont::kCodesPerResource;
-        oneRun = index >= 0 && index / TLogicalFont::kCodesPerResource == onePiece;
-        run[i] = char(index - onePiece * TLogicalFont::kCodesPerResource + 1);
+        const int index = c < 128 ? indexes[c] : -1;
+        oneRun = index >= 0 && index < TLogicalFont::kCodesPerResource;
+        run[i] = char(index + 1);
       }
       if (oneRun) {
-        if (word->X != lastX || baseY != lastY) moveTo(0);
+        const bool move = word->X != lastX || baseY != lastY;
         if (ahead && drawn != lastUsed) noteUse(drawn);
-        if (drawn->Number != currentFont || onePiece != currentPiece || word->Size != currentSize) {
-          currentFont = drawn->Number;
-          currentPiece = onePiece;
-          currentSize = word->Size;
-          page->AppendFontSelection(currentFont, onePiece + 1, word->Size);
-        }
+        const bool select = drawn->Number != currentFont || currentPiece != 0 || word->Size != currentSize;
         const bool simulating = embed || own->Physical->IsRaster();
         italic = simulating && (own->Style & 2) && !(own->Physical->Style & 2);
         bold = simulating && (own->Style & 1) && !(own->Physical->Style & 1);
+        if (move && !select && !italic && !bold && ColorToRGB(word->Color) == page->LastFill) {
+          // The move and the show, with nothing between them.
+          page->AppendMoveAndShow(word->X - lastX, baseY - lastY, run);
+          lastX = word->X;
+          lastY = baseY;
+          return;
+        }
+        if (move) moveTo(0);
+        if (select) {
+          currentFont = drawn->Number;
+          currentPiece = 0;
+          currentSize = word->Size;
+          page->AppendFontSelection(currentFont, 1, word->Size);
+        }
         flush();
         return;
       }

@@ -111,6 +111,16 @@ namespace {
 // hundredths), the point and two decimals.
 constexpr size_t kHundredthsBytes = 17;
 
+// "00" to "99", side by side.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = char('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // A whole number of hundredths (text positions always are) written from its
 // digits at `out`: the same text as the quotient rounded to two decimals.
 // Answers the end of what it wrote, or nullptr (nothing written) for a value
@@ -121,6 +131,26 @@ char* PutWholeHundredths(char* out, double hundredths) {
   if (static_cast<double>(n) != hundredths) return nullptr;
   if (std::signbit(hundredths)) *out++ = '-';
   const unsigned long long magnitude = n < 0 ? 0ull - static_cast<unsigned long long>(n) : n;
+  if (magnitude < 1000000) {
+    // Below 10000 (as the moves of a page's text are): from pairs of digits.
+    const auto small = static_cast<unsigned>(magnitude);
+    const unsigned whole = small / 100, high = whole / 100, low = whole % 100;
+    if (high >= 10) {
+      std::memcpy(out, &kDigitPairs[2 * high], 2);
+      out += 2;
+    } else if (high > 0) {
+      *out++ = char('0' + high);
+    }
+    if (whole >= 10) {
+      std::memcpy(out, &kDigitPairs[2 * low], 2);
+      out += 2;
+    } else {
+      *out++ = char('0' + low);
+    }
+    *out++ = '.';
+    std::memcpy(out, &kDigitPairs[2 * (small % 100)], 2);
+    return out + 2;
+  }
   const unsigned long long whole = magnitude / 100;
   const unsigned rest = static_cast<unsigned>(magnitude - whole * 100);
   out = std::to_chars(out, out + kHundredthsBytes - 4, whole).ptr;  // at most 13 digits
@@ -194,25 +224,53 @@ constexpr std::array<char, 512> kHexPairs = [] {
   return pairs;
 }();
 
+// Bytes of a show string put together in a buffer at a time (appending a
+// piece costs less than growing the content and writing over it).
+constexpr size_t kShownAtOnce = 120;
+
+char* PutHex(char* out, std::string_view bytes) {
+  for (unsigned char b : bytes) {
+    std::memcpy(out, &kHexPairs[2 * size_t(b)], 2);
+    out += 2;
+  }
+  return out;
+}
+
 }  // namespace
 
 void TPdfStream::AppendShow(std::string_view bytes) {
-  // Put together in pieces of a buffer and appended (appending a piece
-  // costs less than growing the content and writing over it).
-  constexpr size_t kBytesAtOnce = 120;
-  char buffer[2 * kBytesAtOnce + 4];
+  char buffer[2 * kShownAtOnce + 4];
   char* at = buffer;
   *at++ = '<';
   for (size_t done = 0; done < bytes.size();) {
-    const size_t n = std::min(bytes.size() - done, kBytesAtOnce);
-    for (size_t i = 0; i < n; ++i, at += 2)
-      std::memcpy(at, &kHexPairs[2 * size_t(static_cast<unsigned char>(bytes[done + i]))], 2);
+    const size_t n = std::min(bytes.size() - done, kShownAtOnce);
+    at = PutHex(at, bytes.substr(done, n));
     done += n;
     if (done < bytes.size()) {
       Data.append(buffer, size_t(at - buffer));
       at = buffer;
     }
   }
+  std::memcpy(at, ">Tj", 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
+}
+
+void TPdfStream::AppendMoveAndShow(double x, double y, std::string_view bytes) {
+  char buffer[2 * kHundredthsBytes + 8 + 2 * kShownAtOnce + 4];
+  char* at = bytes.size() <= kShownAtOnce ? buffer : nullptr;
+  for (double v : {x, y}) {
+    if (!at) break;
+    *at++ = ' ';
+    at = PutWholeHundredths(at, v);
+  }
+  if (!at) {
+    // A long string, or a move not written from its digits.
+    AppendTextMove(x, y);
+    AppendShow(bytes);
+    return;
+  }
+  std::memcpy(at, " Td<", 4);
+  at = PutHex(at + 4, bytes);
   std::memcpy(at, ">Tj", 3);
   Data.append(buffer, size_t(at + 3 - buffer));
 }

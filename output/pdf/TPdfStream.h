@@ -37,6 +37,8 @@ class TPdfStream : public TPdfDictionary {
   // "<hex>Tj": the bytes shown as a string of upper-case hexadecimal
   // digits, two per byte.
   void AppendShow(std::string_view bytes);
+  // AppendTextMove, then AppendShow, in one append.
+  void AppendMoveAndShow(double x, double y, std::string_view bytes);
 
   std::string Data;  // the uncompressed contents
   // Data deflated ahead of WriteBody (on a worker thread of
