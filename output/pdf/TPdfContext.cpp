@@ -760,6 +760,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       return fonts.FontFor(font, c);
     };
     std::string run;  // the codes of the run being collected, its room kept from word to word
+    std::string oneRunCodes;  // the codes of a word that is one run: room that only grows
     auto writeWord = [&](const TPdfWord& item) {
       const TPdfWord* word = &item;
       // Whether the style of the run being collected is simulated; a run
@@ -776,13 +777,14 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
         lastX = word->X + at;
         lastY = baseY;
       };
-      auto flush = [&] {
+      // Shows a run of codes (`shown`) in the word's colour and simulated style.
+      auto flushCodes = [&](std::string_view shown) {
         if (italic) page->AppendFormat(" 1 0 0.2 -1 %.2f %.2f Tm", (word->X + offset) / 100.0, -baseY / 100);
         page->SetFillColor(word->Color);
-        page->AppendShow(run);
+        page->AppendShow(shown);
         if (bold) {
           // The same show operator three times more, each a little offset.
-          const std::string hex = page->Data.substr(page->Data.size() - (2 * run.size() + 4));
+          const std::string hex = page->Data.substr(page->Data.size() - (2 * shown.size() + 4));
           const double d = currentSize / 100.0;
           page->AppendFormat(" %.3f 0 Td", d);
           page->AppendText(hex);
@@ -798,6 +800,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
           lastY = baseY;
         }
       };
+      auto flush = [&] { flushCodes(run); };
       // A word of ASCII characters whose codes all lie in one piece of its
       // font, as most of a report's do, is one run in the word's own font:
       // what the loop below writes for it, without asking for each
@@ -809,13 +812,14 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       const std::u16string_view text = word->Text;
       bool oneRun = !text.empty();
       const int* indexes = drawn->AsciiIndexes();
-      run.resize(text.size());
+      if (oneRunCodes.size() < text.size()) oneRunCodes.resize(text.size());
       for (size_t i = 0; oneRun && i < text.size(); ++i) {
         const char16_t c = text[i];
         const int index = c < 128 ? indexes[c] : -1;
         oneRun = index >= 0 && index < TLogicalFont::kCodesPerResource;
-        run[i] = char(index + 1);
+        oneRunCodes[i] = char(index + 1);
       }
+      const std::string_view codes(oneRunCodes.data(), text.size());
       if (oneRun) {
         const bool move = word->X != lastX || baseY != lastY;
         if (ahead && drawn != lastUsed) noteUse(drawn);
@@ -825,7 +829,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
         bold = simulating && (own->Style & 1) && !(own->Physical->Style & 1);
         if (move && !select && !italic && !bold && ColorToRGB(word->Color) == page->LastFill) {
           // The move and the show, with nothing between them.
-          page->AppendMoveAndShow(word->X - lastX, baseY - lastY, run);
+          page->AppendMoveAndShow(word->X - lastX, baseY - lastY, codes);
           lastX = word->X;
           lastY = baseY;
           return;
@@ -837,7 +841,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
           currentSize = word->Size;
           page->AppendFontSelection(currentFont, 1, word->Size);
         }
-        flush();
+        flushCodes(codes);
         return;
       }
       run.clear();
