@@ -139,6 +139,7 @@ struct TvrRecordedExport {
     TRect Rect;             // text line: the draw rectangle
     int Style = 0;          // text line: the frame type
     AnsiString Text;        // text line
+    int Width = -1;         // text line of a text object: its width as the object measured it (or -1)
     TvrView* View = nullptr;
   };
   std::vector<std::unique_ptr<TvrView>> Objects;
