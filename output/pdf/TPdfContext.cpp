@@ -761,6 +761,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
     };
     std::string run;  // the codes of the run being collected, its room kept from word to word
     std::string oneRunCodes;  // the codes of a word that is one run: room that only grows
+    TPdfTextMoves moves;      // the texts of the last moves written
     auto writeWord = [&](const TPdfWord& item) {
       const TPdfWord* word = &item;
       // Whether the style of the run being collected is simulated; a run
@@ -829,7 +830,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
         bold = simulating && (own->Style & 1) && !(own->Physical->Style & 1);
         if (move && !select && !italic && !bold && ColorToRGB(word->Color) == page->LastFill) {
           // The move and the show, with nothing between them.
-          page->AppendMoveAndShow(word->X - lastX, baseY - lastY, codes);
+          page->AppendMoveAndShow(word->X - lastX, baseY - lastY, codes, moves);
           lastX = word->X;
           lastY = baseY;
           return;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <clocale>
@@ -255,16 +256,34 @@ void TPdfStream::AppendShow(std::string_view bytes) {
   Data.append(buffer, size_t(at + 3 - buffer));
 }
 
-void TPdfStream::AppendMoveAndShow(double x, double y, std::string_view bytes) {
+void TPdfStream::AppendMoveAndShow(double x, double y, std::string_view bytes, TPdfTextMoves& moves) {
   char buffer[2 * kHundredthsBytes + 8 + 2 * kShownAtOnce + 4];
-  char* at = bytes.size() <= kShownAtOnce ? buffer : nullptr;
-  for (double v : {x, y}) {
-    if (!at) break;
-    *at++ = ' ';
-    at = PutWholeHundredths(at, v);
+  static_assert(sizeof TPdfTextMoves::TMove::Text >= 2 * kHundredthsBytes + 2);
+  const auto xBits = std::bit_cast<uint64_t>(x), yBits = std::bit_cast<uint64_t>(y);
+  char* at = buffer;
+  int kept = 0;
+  while (kept < moves.Count && (moves.Moves[kept].X != xBits || moves.Moves[kept].Y != yBits)) ++kept;
+  if (kept < moves.Count) {
+    std::memcpy(at, moves.Moves[kept].Text, moves.Moves[kept].Length);
+    at += moves.Moves[kept].Length;
+  } else {
+    for (double v : {x, y}) {
+      *at++ = ' ';
+      at = PutWholeHundredths(at, v);
+      if (!at) break;
+    }
+    if (at) {
+      TPdfTextMoves::TMove& move = moves.Moves[moves.Next];
+      move.X = xBits;
+      move.Y = yBits;
+      move.Length = uint8_t(at - buffer);
+      std::memcpy(move.Text, buffer, move.Length);
+      moves.Next = (moves.Next + 1) % TPdfTextMoves::kKept;
+      if (moves.Count < TPdfTextMoves::kKept) ++moves.Count;
+    }
   }
-  if (!at) {
-    // A long string, or a move not written from its digits.
+  if (!at || bytes.size() > kShownAtOnce) {
+    // A move not written from its digits, or a long string.
     AppendTextMove(x, y);
     AppendShow(bytes);
     return;

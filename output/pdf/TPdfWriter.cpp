@@ -40,7 +40,11 @@ void TPdfWriter::TextOut(int x, int y, const AnsiString& text, const TFont& font
   Context->TextColor = ColorToRGB(font.Color);
   // Underline and strike-out do not reach the font selection: they are
   // strokes of their own (TextStrokes).
-  Context->SelectFont(font.Name, FontSize(font.Height()), (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
+  if (const int height = font.Height(); height != lastPixelHeight_) {
+    lastFontSize_ = FontSize(height);
+    lastPixelHeight_ = height;
+  }
+  Context->SelectFont(font.Name, lastFontSize_, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
   // Most report text is ASCII, which is the same characters in UTF-16 and
   // has no right-to-left character: it goes to the page as it is. Other
   // text in UTF-16, a right-to-left line in the order it is drawn.

@@ -51,6 +51,9 @@ class TPdfWriter : public TRenderWriter {
   // for a line without right-to-left characters.
   bool VisualText(const AnsiString& text, const TFont& font);
   std::u16string wide_;  // the text of a line that is not all ASCII, in UTF-16
+  // The font size of the last pixel height drawn (the texts of a report
+  // share a few heights); FontSize(0) is 0.
+  int lastPixelHeight_ = 0, lastFontSize_ = 0;
 };
 
 }  // namespace vr

@@ -230,7 +230,9 @@ TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
     EXPECT_EQ(hundredths->Data, quotient->Data) << v;
   }
   // A text move writes both of its values so, whichever of them is whole,
-  // and so does a move with the string shown after it.
+  // and so does a move with the string shown after it (the texts of the
+  // last moves kept for the next ones, 0 and -0 apart).
+  TPdfTextMoves kept;
   for (double x : cases)
     for (double y : {0.0, -37.25, 12345.0, 2.5e17}) {
       auto* quotients = PdfNew<TPdfStream>();
@@ -245,7 +247,7 @@ TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
       EXPECT_EQ(move->Data, "BT" + quotients->Data) << x << " " << y;
       for (const std::string& shown : {std::string("\x01\xFF"), std::string(300, '\x7F')}) {
         auto* moveAndShow = PdfNew<TPdfStream>();
-        moveAndShow->AppendMoveAndShow(x, y, shown);
+        moveAndShow->AppendMoveAndShow(x, y, shown, kept);
         auto* show = PdfNew<TPdfStream>();
         show->AppendShow(shown);
         EXPECT_EQ(moveAndShow->Data, quotients->Data + show->Data) << x << " " << y << " " << shown.size();
