@@ -187,9 +187,20 @@ size_t TSpillFile::HashAt(int64_t at, int64_t size) {
   return piece ? piece->Hash : 0;
 }
 
-std::string TSpillFile::Read(int64_t at, int64_t size) {
+std::string TSpillFile::Read(int64_t at, int64_t size, std::string room) {
   Wait();
-  std::string bytes(static_cast<size_t>(size), '\0');
+  const auto wanted = static_cast<size_t>(size);
+  std::string bytes;
+  if (room.capacity() >= wanted && room.capacity() - wanted <= wanted / 4) {
+    bytes = std::move(room);
+  } else {
+    // New room, a little larger: the next piece, read into it once this
+    // one is let go, is most often about as large (the pages of a list).
+    bytes.reserve(wanted + wanted / 16);
+  }
+  // Filled only past what the room held; a read that comes short is an
+  // error, never the room's old bytes.
+  bytes.resize(wanted);
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;

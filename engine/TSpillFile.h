@@ -56,8 +56,12 @@ class TSpillFile {
   // a hash, no such piece, or a piece whose write failed.
   size_t HashAt(int64_t at, int64_t size);
   // `size` bytes from offset `at`, once what was appended is written.
-  // Raises EReadError (EWriteError for a failed write behind).
-  std::string Read(int64_t at, int64_t size);
+  // Raises EReadError (EWriteError for a failed write behind). `room`:
+  // memory the caller has let go (the bytes of the piece read before), in
+  // which the bytes are read when it holds them without much to spare: its
+  // old bytes are read over as they are, where new memory would first be
+  // filled.
+  std::string Read(int64_t at, int64_t size, std::string room = {});
   // Bytes appended so far.
   int64_t Size() const { return end_; }
 

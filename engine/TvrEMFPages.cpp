@@ -190,8 +190,11 @@ TMemoryStream& TvrEMFPages::StreamOf(TvrEMFPage& page) {
     // Pages are mostly read back in order (export, save): one read-back page
     // at a time, so that a pass over the file does not push out the pages
     // still held, which the next pass would then have to read back too.
-    if (readBack_) Spill(*readBack_);
-    page.Stream = std::make_unique<TMemoryStream>(spill_->Read(page.SpillOffset, page.SpillSize));
+    // It is read into the memory of the page read back before, when that
+    // one goes as it was.
+    std::string room;
+    if (readBack_) Spill(*readBack_, &room);
+    page.Stream = std::make_unique<TMemoryStream>(spill_->Read(page.SpillOffset, page.SpillSize, std::move(room)));
     readBack_ = &page;
   } else if (!held_.empty() && held_.back() != &page) {
     // Counted again at its present size: a page may grow after it is held.
@@ -258,12 +261,13 @@ size_t TvrEMFPages::SpilledHash(const TvrEMFPage& page) const {
   return spill_->HashAt(page.SpillOffset, page.SpillSize);
 }
 
-void TvrEMFPages::Spill(TvrEMFPage& page) {
+void TvrEMFPages::Spill(TvrEMFPage& page, std::string* freed) {
   if (!page.Stream) return;
   const std::string& bytes = page.Stream->Bytes();
   const auto size = static_cast<int64_t>(bytes.size());
   // A page read back and left as it was keeps its copy in the file.
   if (page.SpillOffset >= 0 && page.SpillSize == size && SpilledHash(page) == HashOf(bytes)) {
+    if (freed) *freed = std::move(page.Stream->Bytes());
     page.Stream.reset();
     return;
   }
@@ -304,7 +308,7 @@ TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown, std::string ro
     }
     copy.Bytes.assign(bytes);
   } else {
-    copy.Bytes = spill_->Read(page.SpillOffset, page.SpillSize);
+    copy.Bytes = spill_->Read(page.SpillOffset, page.SpillSize, std::move(room));
   }
   for (size_t f = formatsKnown; f < valueFormats_.size(); ++f) copy.NewFormats.push_back(valueFormats_[f]);
   static std::atomic<uint64_t> lastMark{0};

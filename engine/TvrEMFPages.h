@@ -139,6 +139,7 @@ struct TvrRecordedExport {
     TRect Rect;             // text line: the draw rectangle
     int Style = 0;          // text line: the frame type
     AnsiString Text;        // text line
+    int Width = -1;         // text line of a text object: its width as the object measured it (or -1)
     TvrView* View = nullptr;
   };
   std::vector<std::unique_ptr<TvrView>> Objects;
@@ -291,7 +292,9 @@ class TvrEMFPages {
   void Hold(TvrEMFPage& page);
   void Release(TvrEMFPage& page);
   void KeepWithinBudget(const TvrEMFPage* keep);
-  void Spill(TvrEMFPage& page);
+  // `freed`: gets the bytes of a page that keeps its copy in the file, let
+  // go (room for the next page read back).
+  void Spill(TvrEMFPage& page, std::string* freed = nullptr);
   // The hash of the page's copy in the spill file.
   size_t SpilledHash(const TvrEMFPage& page) const;
 

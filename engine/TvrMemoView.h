@@ -189,6 +189,9 @@ class TvrMemoView : public TvrStretcheable {
   // Font and CharSpacing, as it was measured to place it; -1 when the line
   // was placed at another scale.
   int ExportedLineWidth() const { return exportedLineWidth_; }
+  // A recording of the object's export calls, played, tells that width
+  // again for the line it plays (and -1 after it).
+  void SetExportedLineWidth(int width) { exportedLineWidth_ = width; }
   // Wraps one line into `out` to `width` pixels.
   void WrapLine(const AnsiString& s, int width, TStringList& out);
 

@@ -7,6 +7,7 @@
 #include "engine/EngineState.h"
 #include "engine/ReportExport.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -32,6 +33,9 @@ void TvrRecordingFilter::ExportTextLine(const TRect& rect, int left, int top, co
   call.Style = style;
   call.Text = text;
   call.View = view;
+  // The width the object measured the line at, which the filter may check
+  // the line by: told again when the call is played, not measured again.
+  if (const TvrMemoView* memo = AsMemoView(view)) call.Width = memo->ExportedLineWidth();
   Record->Calls.push_back(std::move(call));
 }
 
@@ -56,7 +60,16 @@ void PlayRecordedExport(const TvrRecordedExport& record, const std::exception_pt
         filter.ExportObject(c.Left, c.Top, c.View);
         break;
       case TvrRecordedExport::rkTextLine:
-        filter.ExportTextLine(c.Rect, c.Left, c.Top, c.Text, c.Style, c.View);
+        if (TvrMemoView* memo = c.Width >= 0 ? AsMemoView(c.View) : nullptr) {
+          struct TWidthTold {
+            TvrMemoView& Memo;
+            ~TWidthTold() { Memo.SetExportedLineWidth(-1); }
+          } told{*memo};
+          memo->SetExportedLineWidth(c.Width);
+          filter.ExportTextLine(c.Rect, c.Left, c.Top, c.Text, c.Style, c.View);
+        } else {
+          filter.ExportTextLine(c.Rect, c.Left, c.Top, c.Text, c.Style, c.View);
+        }
         break;
       case TvrRecordedExport::rkLive:
         c.View->ExportData();

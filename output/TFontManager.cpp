@@ -396,6 +396,24 @@ int TFontManager::TextWidth(std::u16string_view Text) {
   return sum;
 }
 
+int TFontManager::AsciiTextWidth(std::string_view Text) {
+  if (!current_) return 0;  // nothing selected: CharWidth measures nothing
+  int sum = 0;
+  const int* known = current_->KnownAsciiWidths();
+  for (const char b : Text) {
+    const auto c = static_cast<unsigned char>(b);
+    if (const int w = known[c]) {
+      sum += w;
+      continue;
+    }
+    // Measured now: the font gains the character, and its tables are made
+    // again for what it holds.
+    sum += CharWidth(c);
+    known = current_->KnownAsciiWidths();
+  }
+  return sum;
+}
+
 int TFontManager::Prepare(bool Embedded) {
   for (auto& [key, f] : logicalFonts_) f->Embedded = Embedded;
   for (auto& [key, f] : logicalFonts_) {

@@ -85,6 +85,8 @@ class TFontManager : public TTrueTypeReader {
   TLogicalFont* FontFor(TLogicalFont* Font, int Code);
   // The sum over the characters of the text (a surrogate pair is one).
   int TextWidth(std::u16string_view Text);
+  // The same for a text of ASCII characters only, given as its bytes.
+  int AsciiTextWidth(std::string_view Text);
   int PrepareEmbedded();
   int PrepareNotEmbedded();
   // Numbers the fonts as the resources will be numbered if no font comes

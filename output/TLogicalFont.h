@@ -48,6 +48,12 @@ class TLogicalFont : public TObject {
     Sync();
     return asciiWidth_[code];
   }
+  // The same for every ASCII code, as a table read while Widths gains no
+  // character.
+  const int* KnownAsciiWidths() {
+    Sync();
+    return asciiWidth_;
+  }
   void KeepAsciiWidth(int code, int width) {
     Sync();
     asciiWidth_[code] = width;
@@ -59,11 +65,19 @@ class TLogicalFont : public TObject {
     if (at == kNotLookedUp) at = Widths.IndexOf(code);
     return at;
   }
+  // Widths.IndexOf of every ASCII code, as a table read while Widths gains
+  // no character (the text of a page is written from it).
+  const int* AsciiIndexes() {
+    Sync();
+    if (!indexesFilled_) {
+      for (int c = 0; c < 128; ++c) AsciiIndexOf(c);
+      indexesFilled_ = true;
+    }
+    return asciiIndex_;
+  }
   // Looks up every ASCII code now: while Widths stays as it is, the tables
   // are then only read (the text of pages written side by side).
-  void FillAsciiTables() {
-    for (int c = 0; c < 128; ++c) AsciiIndexOf(c);
-  }
+  void FillAsciiTables() { AsciiIndexes(); }
   // Forgets the tables, for a caller that changed values of Widths in place.
   void ForgetTables() { tablesFor_ = -1; }
 
@@ -75,11 +89,13 @@ class TLogicalFont : public TObject {
       asciiWidth_[i] = 0;
       asciiIndex_[i] = kNotLookedUp;
     }
+    indexesFilled_ = false;
     tablesFor_ = Widths.Count();
   }
   int asciiWidth_[128];
   int asciiIndex_[128];
   int tablesFor_ = -1;  // Widths.Count() the tables were made for
+  bool indexesFilled_ = false;  // asciiIndex_ holds every code looked up
 };
 
 }  // namespace vr

@@ -226,7 +226,7 @@ class TCallsFilter : public TvrExportFilter {
   std::vector<std::string> Calls;
   void BeginPage() override { Calls.push_back("page " + std::to_string(PageBounds.Right)); }
   // A text object as the call sees it: its text, its lines as drawn so far
-  // and its font too.
+  // and its font too; a line with the width its object measured it at.
   void ExportObject(int left, int top, TvrView* view) override {
     std::string call = std::string("object ") + view->ClassName() + " " + std::to_string(left) + "," +
                        std::to_string(top) + " " + std::to_string(view->GetWidth()) + "x" +
@@ -240,7 +240,10 @@ class TCallsFilter : public TvrExportFilter {
     Calls.push_back("line " + text + " " + std::to_string(x) + "," + std::to_string(y) + " " +
                     std::to_string(rect.Width()) + " " + std::to_string(style) + " " +
                     (view ? std::string(view->ClassName()) : "-") +
-                    (dynamic_cast<TvrMemoView*>(view) ? " " + std::string(static_cast<TvrMemoView*>(view)->Font.Name) : ""));
+                    (dynamic_cast<TvrMemoView*>(view) ? " " + std::string(static_cast<TvrMemoView*>(view)->Font.Name) +
+                                                            " width " +
+                                                            std::to_string(static_cast<TvrMemoView*>(view)->ExportedLineWidth())
+                                                      : ""));
   }
   void EndPage() override {
     const std::string n = std::to_string(Calls.size()) + "\n";

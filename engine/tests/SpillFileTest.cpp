@@ -87,6 +87,33 @@ TEST_F(SpillFile, KeepsTheHashOfEachPieceAppendedLater) {
   }
 }
 
+// A piece read into the memory of one read before (what a reader lets go)
+// is its own bytes, whatever that memory held; a read past the end is an
+// error, never the old bytes.
+TEST_F(SpillFile, APieceReadIntoRoomLetGoIsItsOwnBytes) {
+  TSpillFile file("the test's pages", "test");
+  const std::string piece = Piece(1, 40000);
+  const int64_t at = file.AppendLater(std::string(piece));
+  struct TRoom {
+    const char* Name;
+    std::string Bytes;
+  };
+  std::string grown = Piece(2, 30000);
+  grown.reserve(41000);
+  const std::vector<TRoom> rooms = {
+      {"none", {}},
+      {"the piece's size of other bytes", Piece(3, 40000)},
+      {"more bytes than the piece", Piece(4, 45000)},
+      {"fewer bytes, room for the piece", grown},
+      {"far too large to keep for it", Piece(5, 400000)},
+  };
+  for (const TRoom& room : rooms) EXPECT_TRUE(file.Read(at, 40000, room.Bytes) == piece) << room.Name;
+  // Its head alone, and nothing.
+  EXPECT_EQ(file.Read(at, 100, Piece(6, 110)), piece.substr(0, 100));
+  EXPECT_EQ(file.Read(at, 0, Piece(7, 10)), "");
+  EXPECT_THROW(file.Read(at + 1, 40000, Piece(8, 40000)), EReadError);
+}
+
 // A file size limit makes the writes past it fail (EFBIG, its signal
 // ignored), as a full disk would.
 TEST_F(SpillFile, AWriteBehindThatFailedIsRaisedByTheNextCall) {

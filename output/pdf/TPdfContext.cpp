@@ -26,6 +26,7 @@
 #include "output/TLogicalFont.h"
 #include "output/pdf/TPdfGlyphTracer.h"
 #include "output/TPhysicalFont.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBidi.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -758,6 +759,9 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       std::lock_guard<std::mutex> hold(*fallback);
       return fonts.FontFor(font, c);
     };
+    std::string run;  // the codes of the run being collected, its room kept from word to word
+    std::string oneRunCodes;  // the codes of a word that is one run: room that only grows
+    TPdfTextMoves moves;      // the texts of the last moves written
     auto writeWord = [&](const TPdfWord& item) {
       const TPdfWord* word = &item;
       // Whether the style of the run being collected is simulated; a run
@@ -768,20 +772,20 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       // Whether the text point was last checked against the run's start
       // with nothing moved since (it changes only where a run ends).
       bool placed = false;
-      std::string run;
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
       auto moveTo = [&](int at) {
         page->AppendTextMove(word->X + at - lastX, baseY - lastY);
         lastX = word->X + at;
         lastY = baseY;
       };
-      auto flush = [&] {
+      // Shows a run of codes (`shown`) in the word's colour and simulated style.
+      auto flushCodes = [&](std::string_view shown) {
         if (italic) page->AppendFormat(" 1 0 0.2 -1 %.2f %.2f Tm", (word->X + offset) / 100.0, -baseY / 100);
         page->SetFillColor(word->Color);
-        page->AppendShow(run);
+        page->AppendShow(shown);
         if (bold) {
           // The same show operator three times more, each a little offset.
-          const std::string hex = page->Data.substr(page->Data.size() - (2 * run.size() + 4));
+          const std::string hex = page->Data.substr(page->Data.size() - (2 * shown.size() + 4));
           const double d = currentSize / 100.0;
           page->AppendFormat(" %.3f 0 Td", d);
           page->AppendText(hex);
@@ -797,6 +801,51 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
           lastY = baseY;
         }
       };
+      auto flush = [&] { flushCodes(run); };
+      // A word of ASCII characters whose codes all lie in one piece of its
+      // font, as most of a report's do, is one run in the word's own font:
+      // what the loop below writes for it, without asking for each
+      // character what cannot change from one to the next.
+      // (An ASCII code is among the lowest codes of its font, which are
+      // ordered by code: in its first piece, unless it is not there at all.)
+      TLogicalFont* const own = word->Font;
+      TLogicalFont* const drawn = embed || own->Physical->IsRaster() ? own->Base : own;
+      const std::u16string_view text = word->Text;
+      bool oneRun = !text.empty();
+      const int* indexes = drawn->AsciiIndexes();
+      if (oneRunCodes.size() < text.size()) oneRunCodes.resize(text.size());
+      for (size_t i = 0; oneRun && i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const int index = c < 128 ? indexes[c] : -1;
+        oneRun = index >= 0 && index < TLogicalFont::kCodesPerResource;
+        oneRunCodes[i] = char(index + 1);
+      }
+      const std::string_view codes(oneRunCodes.data(), text.size());
+      if (oneRun) {
+        const bool move = word->X != lastX || baseY != lastY;
+        if (ahead && drawn != lastUsed) noteUse(drawn);
+        const bool select = drawn->Number != currentFont || currentPiece != 0 || word->Size != currentSize;
+        const bool simulating = embed || own->Physical->IsRaster();
+        italic = simulating && (own->Style & 2) && !(own->Physical->Style & 2);
+        bold = simulating && (own->Style & 1) && !(own->Physical->Style & 1);
+        if (move && !select && !italic && !bold && ColorToRGB(word->Color) == page->LastFill) {
+          // The move and the show, with nothing between them.
+          page->AppendMoveAndShow(word->X - lastX, baseY - lastY, codes, moves);
+          lastX = word->X;
+          lastY = baseY;
+          return;
+        }
+        if (move) moveTo(0);
+        if (select) {
+          currentFont = drawn->Number;
+          currentPiece = 0;
+          currentSize = word->Size;
+          page->AppendFontSelection(currentFont, 1, word->Size);
+        }
+        flushCodes(codes);
+        return;
+      }
+      run.clear();
       for (size_t at = 0; at < word->Text.size();) {
         // A surrogate pair is one character; any other unit is its own.
         const char16_t unit = word->Text[at];

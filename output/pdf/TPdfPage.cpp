@@ -1,6 +1,7 @@
 // TPdfPage: the page's coordinate system, colour caches and word list.
 #include "output/pdf/TPdfPage.h"
 
+#include <cstring>
 
 #include "output/pdf/TPdfArray.h"
 #include "output/pdf/TPdfContext.h"
@@ -278,10 +279,17 @@ int TPdfPage::AddWord(const std::u16string& text, int x, int y) {
   return width;
 }
 
+int TPdfPage::AddAsciiWord(std::string_view text, int x, int y) {
+  TFontManager& fonts = Context->Fonts();
+  const int width = fonts.AsciiTextWidth(text);  // registers the characters with the font
+  Words.AddAscii(text, fonts.Current(), Context->FontSize, Context->TextColor, x, y, Context->TextAscent());
+  return width;
+}
+
 void TPdfPage::AddWordState(const AnsiString& text) { Words.AddState(text); }
 
-void TPdfWordList::Add(std::u16string_view text, TLogicalFont* font, int size, int32_t color, int x, int y,
-                       int ascent) {
+char* TPdfWordList::PutHead(char* at, TLogicalFont* font, int size, int32_t color, int x, int y, int ascent,
+                            size_t length) {
   // Words share a few styles: the latest ones are looked at before a new one is kept.
   size_t style = styles_.size();
   for (size_t i = styles_.size(), seen = 0; i > 0 && seen < 16; --i, ++seen) {
@@ -292,16 +300,23 @@ void TPdfWordList::Add(std::u16string_view text, TLogicalFont* font, int size, i
     }
   }
   if (style == styles_.size()) styles_.push_back({font, size, color, ascent});
+  at = PutNumber(at, uint64_t{style} << 1);
+  at = PutNumber(at, StepNumber(lastX_, x));
+  at = PutNumber(at, StepNumber(lastY_, y));
+  at = PutNumber(at, length);
+  lastX_ = x;
+  lastY_ = y;
+  ++count_;
+  return at;
+}
+
+void TPdfWordList::Add(std::u16string_view text, TLogicalFont* font, int size, int32_t color, int x, int y,
+                       int ascent) {
   // A short word is put together here and appended at once (a character
   // takes at most three bytes); a long one goes in pieces.
   constexpr size_t kShortWord = 40;
   char entry[4 * kMaxNumberBytes + 3 * kShortWord];
-  char* at = PutNumber(entry, uint64_t{style} << 1);
-  at = PutNumber(at, StepNumber(lastX_, x));
-  at = PutNumber(at, StepNumber(lastY_, y));
-  at = PutNumber(at, text.size());
-  lastX_ = x;
-  lastY_ = y;
+  char* at = PutHead(entry, font, size, color, x, y, ascent, text.size());
   if (text.size() <= kShortWord) {
     for (char16_t c : text) at = PutNumber(at, c);
     data_.append(entry, static_cast<size_t>(at - entry));
@@ -309,7 +324,20 @@ void TPdfWordList::Add(std::u16string_view text, TLogicalFont* font, int size, i
     data_.append(entry, static_cast<size_t>(at - entry));
     for (char16_t c : text) PutNumber(c);
   }
-  ++count_;
+}
+
+void TPdfWordList::AddAscii(std::string_view text, TLogicalFont* font, int size, int32_t color, int x, int y,
+                            int ascent) {
+  constexpr size_t kShortWord = 40;
+  char entry[4 * kMaxNumberBytes + kShortWord];
+  char* at = PutHead(entry, font, size, color, x, y, ascent, text.size());
+  if (text.size() <= kShortWord) {
+    std::memcpy(at, text.data(), text.size());
+    data_.append(entry, static_cast<size_t>(at - entry) + text.size());
+  } else {
+    data_.append(entry, static_cast<size_t>(at - entry));
+    data_.append(text.data(), text.size());
+  }
 }
 
 void TPdfWordList::AddState(const AnsiString& text) {

@@ -110,6 +110,8 @@ class TPdfPage : public TPdfStream {
   // unit, in the context's current font, size and colour. Answers the
   // text's width in thousandths of the em (times the size: page units).
   int AddWord(const std::u16string& text, int x, int y);
+  // The same for a text of ASCII characters only, given as its bytes.
+  int AddAsciiWord(std::string_view text, int x, int y);
   // Graphics-state text to replay between text blocks.
   void AddWordState(const AnsiString& text);
 

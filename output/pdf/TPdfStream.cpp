@@ -1,6 +1,9 @@
 // TPdfStream: deflate, encipher, then "<<dict>> stream\n" data "endstream".
 #include "output/pdf/TPdfStream.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <clocale>
@@ -97,7 +100,7 @@ void TPdfStream::AppendFixed(double value, int decimals) {
   char buffer[64];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (r.ec == std::errc()) {
-    Data.append(buffer, r.ptr);
+    Data.append(buffer, size_t(r.ptr - buffer));
     return;
   }
   AppendFormat("%.*f", decimals, value);  // too long for the buffer
@@ -109,6 +112,16 @@ namespace {
 // hundredths), the point and two decimals.
 constexpr size_t kHundredthsBytes = 17;
 
+// "00" to "99", side by side.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = char('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // A whole number of hundredths (text positions always are) written from its
 // digits at `out`: the same text as the quotient rounded to two decimals.
 // Answers the end of what it wrote, or nullptr (nothing written) for a value
@@ -119,6 +132,26 @@ char* PutWholeHundredths(char* out, double hundredths) {
   if (static_cast<double>(n) != hundredths) return nullptr;
   if (std::signbit(hundredths)) *out++ = '-';
   const unsigned long long magnitude = n < 0 ? 0ull - static_cast<unsigned long long>(n) : n;
+  if (magnitude < 1000000) {
+    // Below 10000 (as the moves of a page's text are): from pairs of digits.
+    const auto small = static_cast<unsigned>(magnitude);
+    const unsigned whole = small / 100, high = whole / 100, low = whole % 100;
+    if (high >= 10) {
+      std::memcpy(out, &kDigitPairs[2 * high], 2);
+      out += 2;
+    } else if (high > 0) {
+      *out++ = char('0' + high);
+    }
+    if (whole >= 10) {
+      std::memcpy(out, &kDigitPairs[2 * low], 2);
+      out += 2;
+    } else {
+      *out++ = char('0' + low);
+    }
+    *out++ = '.';
+    std::memcpy(out, &kDigitPairs[2 * (small % 100)], 2);
+    return out + 2;
+  }
   const unsigned long long whole = magnitude / 100;
   const unsigned rest = static_cast<unsigned>(magnitude - whole * 100);
   out = std::to_chars(out, out + kHundredthsBytes - 4, whole).ptr;  // at most 13 digits
@@ -133,7 +166,7 @@ char* PutWholeHundredths(char* out, double hundredths) {
 void TPdfStream::AppendHundredths(double hundredths) {
   char buffer[kHundredthsBytes];
   if (char* end = PutWholeHundredths(buffer, hundredths)) {
-    Data.append(buffer, end);
+    Data.append(buffer, size_t(end - buffer));
     return;
   }
   AppendFixed(hundredths / 100, 2);
@@ -147,13 +180,13 @@ void TPdfStream::AppendTextMove(double x, double y) {
     if (char* end = PutWholeHundredths(at, v)) {
       at = end;
     } else {
-      Data.append(buffer, at);
+      Data.append(buffer, size_t(at - buffer));
       AppendFixed(v / 100, 2);
       at = buffer;
     }
   }
   std::memcpy(at, " Td", 3);
-  Data.append(buffer, at + 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
 }
 
 void TPdfStream::AppendFontSelection(int font, int piece, int size) {
@@ -170,22 +203,36 @@ void TPdfStream::AppendFontSelection(int font, int piece, int size) {
   *at++ = ' ';
   at = std::to_chars(at, at + kIntBytes, size).ptr;
   std::memcpy(at, " Tf", 3);
-  Data.append(buffer, at + 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
 }
 
 void TPdfStream::AppendInt(int value) {
   char buffer[16];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  Data.append(buffer, r.ptr);
+  Data.append(buffer, size_t(r.ptr - buffer));
 }
 
 namespace {
 
+// The two upper-case hexadecimal digits of each byte value, side by side.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<char, 512> pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs[size_t(2 * b)] = kDigits[b >> 4];
+    pairs[size_t(2 * b + 1)] = kDigits[b & 0xF];
+  }
+  return pairs;
+}();
+
+// Bytes of a show string put together in a buffer at a time (appending a
+// piece costs less than growing the content and writing over it).
+constexpr size_t kShownAtOnce = 120;
+
 char* PutHex(char* out, std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (unsigned char b : bytes) {
-    *out++ = kDigits[b >> 4];
-    *out++ = kDigits[b & 0xF];
+    std::memcpy(out, &kHexPairs[2 * size_t(b)], 2);
+    out += 2;
   }
   return out;
 }
@@ -193,12 +240,58 @@ char* PutHex(char* out, std::string_view bytes) {
 }  // namespace
 
 void TPdfStream::AppendShow(std::string_view bytes) {
-  const size_t at = Data.size();
-  Data.resize(at + 2 * bytes.size() + 4);
-  char* out = Data.data() + at;
-  *out++ = '<';
-  out = PutHex(out, bytes);
-  std::memcpy(out, ">Tj", 3);
+  char buffer[2 * kShownAtOnce + 4];
+  char* at = buffer;
+  *at++ = '<';
+  for (size_t done = 0; done < bytes.size();) {
+    const size_t n = std::min(bytes.size() - done, kShownAtOnce);
+    at = PutHex(at, bytes.substr(done, n));
+    done += n;
+    if (done < bytes.size()) {
+      Data.append(buffer, size_t(at - buffer));
+      at = buffer;
+    }
+  }
+  std::memcpy(at, ">Tj", 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
+}
+
+void TPdfStream::AppendMoveAndShow(double x, double y, std::string_view bytes, TPdfTextMoves& moves) {
+  char buffer[2 * kHundredthsBytes + 8 + 2 * kShownAtOnce + 4];
+  static_assert(sizeof TPdfTextMoves::TMove::Text >= 2 * kHundredthsBytes + 2);
+  const auto xBits = std::bit_cast<uint64_t>(x), yBits = std::bit_cast<uint64_t>(y);
+  char* at = buffer;
+  int kept = 0;
+  while (kept < moves.Count && (moves.Moves[kept].X != xBits || moves.Moves[kept].Y != yBits)) ++kept;
+  if (kept < moves.Count) {
+    std::memcpy(at, moves.Moves[kept].Text, moves.Moves[kept].Length);
+    at += moves.Moves[kept].Length;
+  } else {
+    for (double v : {x, y}) {
+      *at++ = ' ';
+      at = PutWholeHundredths(at, v);
+      if (!at) break;
+    }
+    if (at) {
+      TPdfTextMoves::TMove& move = moves.Moves[moves.Next];
+      move.X = xBits;
+      move.Y = yBits;
+      move.Length = uint8_t(at - buffer);
+      std::memcpy(move.Text, buffer, move.Length);
+      moves.Next = (moves.Next + 1) % TPdfTextMoves::kKept;
+      if (moves.Count < TPdfTextMoves::kKept) ++moves.Count;
+    }
+  }
+  if (!at || bytes.size() > kShownAtOnce) {
+    // A move not written from its digits, or a long string.
+    AppendTextMove(x, y);
+    AppendShow(bytes);
+    return;
+  }
+  std::memcpy(at, " Td<", 4);
+  at = PutHex(at + 4, bytes);
+  std::memcpy(at, ">Tj", 3);
+  Data.append(buffer, size_t(at + 3 - buffer));
 }
 
 void TPdfStream::AppendFormat(const char* format, ...) {

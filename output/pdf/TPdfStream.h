@@ -4,12 +4,29 @@
 // the file is written.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "output/pdf/TPdfDictionary.h"
 
 namespace vr {
+
+// The texts of the last few text moves written (" x y" of " x y Td"), kept
+// by the writer of a page's text: the lines of a list make the same moves
+// row after row. A move is told by the bits of its two numbers (-0 is not
+// 0).
+struct TPdfTextMoves {
+  static constexpr int kKept = 8;
+  struct TMove {
+    uint64_t X = 0, Y = 0;
+    uint8_t Length = 0;
+    char Text[38];
+  };
+  TMove Moves[kKept];
+  int Count = 0;  // moves kept, the first ones of Moves
+  int Next = 0;   // where the next one goes
+};
 
 class TPdfStream : public TPdfDictionary {
  public:
@@ -37,6 +54,9 @@ class TPdfStream : public TPdfDictionary {
   // "<hex>Tj": the bytes shown as a string of upper-case hexadecimal
   // digits, two per byte.
   void AppendShow(std::string_view bytes);
+  // AppendTextMove, then AppendShow, in one append; the move's text is
+  // taken from `moves` when it is one of those, else kept there.
+  void AppendMoveAndShow(double x, double y, std::string_view bytes, TPdfTextMoves& moves);
 
   std::string Data;  // the uncompressed contents
   // Data deflated ahead of WriteBody (on a worker thread of

@@ -37,6 +37,9 @@ struct TPdfWord {
 class TPdfWordList {
  public:
   void Add(std::u16string_view text, TLogicalFont* font, int size, int32_t color, int x, int y, int ascent);
+  // The same for a text of ASCII characters only, given as its bytes (each
+  // character is its own one-byte number).
+  void AddAscii(std::string_view text, TLogicalFont* font, int size, int32_t color, int x, int y, int ascent);
   void AddState(const AnsiString& text);
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -99,6 +102,8 @@ class TPdfWordList {
     const uint64_t z = GetNumber(at);
     return z & 1 ? -static_cast<int64_t>(z >> 1) - 1 : static_cast<int64_t>(z >> 1);
   }
+  // An entry's head (style, steps, length) at `at`; the end of what it put.
+  char* PutHead(char* at, TLogicalFont* font, int size, int32_t color, int x, int y, int ascent, size_t length);
   std::string data_;
   std::vector<TStyle> styles_;
   size_t count_ = 0;
@@ -107,6 +112,8 @@ class TPdfWordList {
 
 template <class W, class S>
 void TPdfWordList::ForEach(W&& word, S&& state) const {
+  // The characters of a word go into room that only ever grows, and is
+  // handed over as a view of its first ones.
   std::u16string text;
   int x = 0, y = 0;
   for (size_t at = 0; at < data_.size();) {
@@ -127,9 +134,19 @@ void TPdfWordList::ForEach(W&& word, S&& state) const {
     y = static_cast<int>(y + GetStep(at));
     w.X = x;
     w.Y = y;
-    text.resize(static_cast<size_t>(GetNumber(at)));
-    for (char16_t& c : text) c = static_cast<char16_t>(GetNumber(at));
-    w.Text = text;
+    const size_t n = static_cast<size_t>(GetNumber(at));
+    if (text.size() < n) text.resize(n);
+    char16_t* out = text.data();
+    for (size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(data_[at]);
+      if (b < 0x80) {
+        out[i] = b;
+        ++at;
+      } else {
+        out[i] = static_cast<char16_t>(GetNumber(at));
+      }
+    }
+    w.Text = std::u16string_view(text.data(), n);
     word(w);
   }
 }

@@ -40,11 +40,22 @@ void TPdfWriter::TextOut(int x, int y, const AnsiString& text, const TFont& font
   Context->TextColor = ColorToRGB(font.Color);
   // Underline and strike-out do not reach the font selection: they are
   // strokes of their own (TextStrokes).
-  Context->SelectFont(font.Name, FontSize(font.Height()), (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
-  // A right-to-left line in the order it is drawn (a line of ASCII has no
-  // right-to-left character).
-  if (!WideText(text)) VisualText(text, font);
-  const int width = Context->CurrentPage->AddWord(wide_, x, y);
+  if (const int height = font.Height(); height != lastPixelHeight_) {
+    lastFontSize_ = FontSize(height);
+    lastPixelHeight_ = height;
+  }
+  Context->SelectFont(font.Name, lastFontSize_, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
+  // Most report text is ASCII, which is the same characters in UTF-16 and
+  // has no right-to-left character: it goes to the page as it is. Other
+  // text in UTF-16, a right-to-left line in the order it is drawn.
+  int width;
+  if (IsAscii(text)) {
+    width = Context->CurrentPage->AddAsciiWord(text, x, y);
+  } else {
+    wide_ = Cp936ToUtf16(text);
+    VisualText(text, font);
+    width = Context->CurrentPage->AddWord(wide_, x, y);
+  }
   if (font.Style & (fsUnderline | fsStrikeOut)) TextStrokes(x, y, width, font);
 }
 
@@ -73,20 +84,6 @@ void TPdfWriter::TextStrokes(int x, int y, int width, const TFont& font) {
   if (font.Style & fsUnderline)
     page->FillBar(left, baseline + m.UnderlinePosition * perPixel - thickness / 2, length, thickness);
   if (font.Style & fsStrikeOut) page->FillBar(left, baseline - m.StrikeOutPosition * perPixel, length, thickness);
-}
-
-bool TPdfWriter::WideText(const AnsiString& text) {
-  // Most report text is ASCII, which is the same characters in UTF-16.
-  wide_.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      wide_ = Cp936ToUtf16(text);
-      return false;
-    }
-    wide_[i] = char16_t(c);
-  }
-  return true;
 }
 
 bool TPdfWriter::VisualText(const AnsiString& text, const TFont& font) {

@@ -46,14 +46,14 @@ class TPdfWriter : public TRenderWriter {
   // Underline and strike-out of a text drawn at (x, y) (hundredths of a page
   // unit, its top-left corner) whose width is `width` thousandths of the em.
   void TextStrokes(int x, int y, int width, const TFont& font);
-  // The CP936 text in UTF-16 into wide_, a buffer kept from word to word;
-  // answers whether the text is all ASCII.
-  bool WideText(const AnsiString& text);
   // The characters of a line as they are drawn from left to right (the
   // layout's visual order and joined forms); false, leaving wide_ as it is,
   // for a line without right-to-left characters.
   bool VisualText(const AnsiString& text, const TFont& font);
-  std::u16string wide_;
+  std::u16string wide_;  // the text of a line that is not all ASCII, in UTF-16
+  // The font size of the last pixel height drawn (the texts of a report
+  // share a few heights); FontSize(0) is 0.
+  int lastPixelHeight_ = 0, lastFontSize_ = 0;
 };
 
 }  // namespace vr

@@ -220,7 +220,8 @@ TEST(PdfDeflate, EachStreamPacksAsOneMadeAnewWhateverCameBefore) {
 TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
   const double cases[] = {0,      -0.0,    1,        -1,       5,       -5,        99,    -99,    100,
                           -100,   12345,   -12345,   250000,   -1e9,    123456789012, 0.5, -0.5, 12.5,
-                          -37.25, 1e15,    -1e15,    2.5e17,   1.0 / 3};
+                          -37.25, 1e15,    -1e15,    2.5e17,   1.0 / 3, 9,  10,   999,
+                          1000,   -9999,   10000,    99999,    100000,  999999,   -999999, 1000000, -1000001};
   for (double v : cases) {
     auto* quotient = PdfNew<TPdfStream>();
     quotient->AppendFixed(v / 100, 2);
@@ -228,7 +229,10 @@ TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
     hundredths->AppendHundredths(v);
     EXPECT_EQ(hundredths->Data, quotient->Data) << v;
   }
-  // A text move writes both of its values so, whichever of them is whole.
+  // A text move writes both of its values so, whichever of them is whole,
+  // and so does a move with the string shown after it (the texts of the
+  // last moves kept for the next ones, 0 and -0 apart).
+  TPdfTextMoves kept;
   for (double x : cases)
     for (double y : {0.0, -37.25, 12345.0, 2.5e17}) {
       auto* quotients = PdfNew<TPdfStream>();
@@ -241,7 +245,19 @@ TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
       move->AppendText("BT");
       move->AppendTextMove(x, y);
       EXPECT_EQ(move->Data, "BT" + quotients->Data) << x << " " << y;
+      for (const std::string& shown : {std::string("\x01\xFF"), std::string(300, '\x7F')}) {
+        auto* moveAndShow = PdfNew<TPdfStream>();
+        moveAndShow->AppendMoveAndShow(x, y, shown, kept);
+        auto* show = PdfNew<TPdfStream>();
+        show->AppendShow(shown);
+        EXPECT_EQ(moveAndShow->Data, quotients->Data + show->Data) << x << " " << y << " " << shown.size();
+      }
     }
+  EXPECT_EQ([] {
+    auto* show = PdfNew<TPdfStream>();
+    show->AppendShow(std::string("\x00\x1A\xFF", 3));
+    return show->Data;
+  }(), "<001AFF>Tj");
 }
 
 TEST(PdfObjectNoContext, CreatingWithoutAContextFailsAndADestroyedContextIsCleared) {

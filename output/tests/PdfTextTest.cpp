@@ -205,6 +205,50 @@ TEST_F(PdfTextTest, BoldIsSimulatedOnlyForTheRunOfAFaceWithoutBold) {
   EXPECT_EQ(Count(page, "<01>Tj"), 4) << page;
 }
 
+// A word of ASCII characters, given as its bytes (as the export gives most
+// words) or in UTF-16, is written the same: its codes are the lowest of its
+// font, in the first piece, so a word after the second piece selects the
+// first again; and simulated bold, as other words are.
+TEST_F(PdfTextTest, AsciiWordsAreWrittenInTheFirstPieceOfTheirFont) {
+  struct TCase {
+    int Before;  // Chinese characters of the font shown before the word
+    bool Bold;
+    const char* Word;
+    const char* Written;
+  };
+  const TCase cases[] = {
+      {0, false, "Hello", R"(Td/F1 12 Tf<0102030304>Tj ET$)"},
+      {253, false, "ab", R"(FF>Tj [0-9.-]+ -30\.00 Td<0102>Tj ET$)"},
+      {300, false, "ab", R"(2F>Tj [0-9.-]+ -30\.00 Td/F1 12 Tf<0102>Tj ET$)"},
+      {0, true, "ab", R"(Td/F1 12 Tf<0102>Tj 0\.120 0 Td<0102>Tj 0 0\.120 Td<0102>Tj -0\.120 0 Td<0102>Tj )"
+                      R"(1 0 0 -1 0\.00 [0-9.]+ Tm ET$)"},
+  };
+  for (const TCase& c : cases) {
+    std::string written[2];
+    for (const bool asBytes : {true, false}) {
+      TMemoryStream out;
+      TPdfContext doc(out, 200, 100);
+      TPdfPage* page = doc.NewPage();
+      doc.SelectFont(kSong, 12, c.Bold, false);
+      std::u16string before;
+      for (char16_t k = 0x4E00; k < 0x4E00 + c.Before; ++k) before += k;
+      if (!before.empty()) page->AddWord(before, 0, 0);
+      const std::string word = c.Word;
+      if (asBytes)
+        page->AddAsciiWord(word, 0, 3000);
+      else
+        page->AddWord(std::u16string(word.begin(), word.end()), 0, 3000);
+      doc.WriteFontResources(true);
+      doc.WritePageText(page, true);
+      written[asBytes] = page->Data;
+    }
+    const std::string& text = written[1];
+    EXPECT_TRUE(std::regex_search(text, std::regex(c.Written)))
+        << c.Word << " after " << c.Before << ": " << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+    EXPECT_EQ(written[0], written[1]) << c.Word << " after " << c.Before;
+  }
+}
+
 // A character no installed face has keeps its own code in the word's font,
 // drawn as that face's missing glyph with the missing glyph's width, read
 // back through the ToUnicode map, and counted for the warning.

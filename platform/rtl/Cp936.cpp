@@ -10,6 +10,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/rtl/Exceptions.h"
@@ -135,12 +136,6 @@ std::string FromUnicode(Converter& c, std::string_view in, std::string_view euro
   return out;
 }
 
-bool IsAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 std::u16string BytesToU16(const std::string& b) {
   std::u16string r(b.size() / 2, u'\0');
   for (size_t i = 0; i < r.size(); ++i)
@@ -158,6 +153,20 @@ std::string U16ToBytes(std::u16string_view s) {
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view s) {
+  // Eight bytes at a time, then the rest one by one.
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, s.data() + i, 8);
+    if (eight & kHighBits) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
 
 std::string Cp936ToUtf8(std::string_view s) {
   if (IsAscii(s)) return std::string(s);

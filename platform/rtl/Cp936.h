@@ -29,6 +29,10 @@ std::string Utf16ToCp936Lossy(std::u16string_view utf16);
 std::string Cp936ToUtf8Lossy(std::string_view cp936);
 std::u16string Cp936ToUtf16Lossy(std::string_view cp936);
 
+// Whether every byte is below 0x80: ASCII, the same characters in the
+// system's text and in every Unicode form.
+bool IsAscii(std::string_view text);
+
 // The character at utf16[i], a surrogate pair taken whole (a code point past
 // U+FFFF); i moves past it. A surrogate without its partner is its own unit.
 char32_t NextCodePoint(std::u16string_view utf16, size_t& i);

@@ -201,6 +201,14 @@ TEST(Cp936, RoundTripsChineseAndLatin) {
   EXPECT_EQ(Cp936ToUtf8(cp), utf8);
   EXPECT_EQ(Cp936ToUtf16(cp).size(), 11u);
   EXPECT_EQ(Utf16ToCp936(Cp936ToUtf16(cp)), cp);
+  // A Chinese character anywhere in a Latin text (within or after its
+  // first eight-byte groups) is converted, not taken for ASCII.
+  for (size_t at = 0; at <= 19; ++at) {
+    std::string text(19, 'a');
+    text.insert(at, "\xE8\xAE\xA1");  // 计
+    EXPECT_EQ(Cp936ToUtf8(Utf8ToCp936(text)), text) << at;
+    EXPECT_EQ(Utf8ToCp936(text).size(), 21u) << at;
+  }
 }
 
 TEST(Cp936, StrictFormsFailClearly) {
