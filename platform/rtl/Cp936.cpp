@@ -10,6 +10,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -18,9 +19,35 @@
 namespace vr {
 namespace {
 
+// The length of the well-formed UTF-8 character at p (no overlong form, no
+// surrogate, nothing past U+10FFFF), within `left` bytes; 0 when there is
+// none.
+size_t Utf8CharLength(const unsigned char* p, size_t left) {
+  const unsigned char c = p[0];
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (left < length || p[1] < low || p[1] > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if ((p[k] & 0xC0) != 0x80) return 0;
+  return length;
+}
+
 class Converter {
  public:
-  Converter(const char* to, const char* from) : to_(to), from_(from) {
+  Converter(const char* to, const char* from) : to_(to), from_(from), utf8In_(std::strcmp(from, "UTF-8") == 0) {
     cd_ = iconv_open(to, from);
     if (cd_ == reinterpret_cast<iconv_t>(-1))
       throw EEncodingError(std::string("Cannot convert from ") + from + " to " + to);
@@ -66,7 +93,10 @@ class Converter {
       if (!replacement)
         throw EEncodingError("Text cannot be converted from " + std::string(from_) + " to " + to_ +
                              " at byte " + std::to_string(offset));
+      // A whole character that has no form in the output stands for one
+      // replacement, as in UTF-16; a byte that is no UTF-8 for one each.
       size_t skip = std::min(unit, srcLeft);
+      if (utf8In_) skip = std::max<size_t>(1, Utf8CharLength(reinterpret_cast<const unsigned char*>(src), srcLeft));
       src += skip;
       srcLeft -= skip;
       if (out.size() - used < replLen + 8) out.resize(out.size() * 2 + replLen);
@@ -86,6 +116,7 @@ class Converter {
   iconv_t cd_;
   const char* to_;
   const char* from_;
+  bool utf8In_;
   std::string_view euro_;
 };
 
@@ -207,9 +238,9 @@ std::string Utf16ToCp936(std::u16string_view s) {
 
 std::string Utf8ToCp936Lossy(std::string_view s) {
   if (IsAscii(s)) return std::string(s);
-  // Every Unicode character has a system form; only bytes that are not UTF-8
-  // (a stray continuation byte, a truncated or overlong sequence, an encoded
-  // surrogate) become '?', one for each such byte.
+  // Bytes that are not UTF-8 (a stray continuation byte, a truncated or
+  // overlong sequence, an encoded surrogate) become '?', one for each such
+  // byte; a character without a system form, one '?'.
   return FromUnicode(Get(kFromUtf8), s, kEuroUtf8, "?", 1, 1);
 }
 

@@ -21,9 +21,10 @@ std::u16string Cp936ToUtf16(std::string_view cp936);
 std::string Utf16ToCp936(std::u16string_view utf16);
 
 // Lossy forms for edges that must not fail: only input that is no text at
-// all changes. A byte that is not UTF-8, or a UTF-16 surrogate without its
-// partner, becomes '?'; a system byte sequence that is no character becomes
-// U+FFFD.
+// all, or a character the other side has no form for, changes. A byte that
+// is not UTF-8, a UTF-16 surrogate without its partner, or a character
+// without a system form (a few of the private use area) becomes '?'; a
+// system byte sequence that is no character becomes U+FFFD.
 std::string Utf8ToCp936Lossy(std::string_view utf8);
 std::string Utf16ToCp936Lossy(std::u16string_view utf16);
 std::string Cp936ToUtf8Lossy(std::string_view cp936);

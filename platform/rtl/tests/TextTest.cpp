@@ -252,6 +252,11 @@ TEST(Cp936, LossyFormsChangeOnlyWhatIsNoText) {
   EXPECT_EQ(Utf8ToCp936Lossy("a\xFF" "b"), "a?b");               // not UTF-8
   EXPECT_EQ(Utf16ToCp936Lossy(u"x\U0001F600y"), "x\x94\x39\xFC\x36y");
   EXPECT_EQ(Utf16ToCp936Lossy(u"x\xDE00y"), "x?y");              // a lone surrogate
+  // A character without a system form is one '?' in either form, however
+  // many bytes it takes.
+  EXPECT_EQ(Utf8ToCp936Lossy("x\xEE\x9E\x8Dy"), "x?y");
+  EXPECT_EQ(Utf16ToCp936Lossy(u"x\uE78Dy"), "x?y");
+  EXPECT_EQ(Utf8ToCp936Lossy("x\xEE\x9Ey"), "x??y");           // cut short: two stray bytes
   EXPECT_EQ(Cp936ToUtf8Lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
   EXPECT_EQ(Cp936ToUtf16Lossy("\x80\xFF\xD6\xD0"), u"\u20AC\uFFFD\u4E2D");
 }
