@@ -8,7 +8,12 @@
 
 namespace vr {
 
-TStringList::~TStringList() { Clear(); }
+// The lines go with their vector; only owned objects are freed here (every
+// text object read from a page frees three lists, most of them empty).
+TStringList::~TStringList() {
+  if (ownsObjects_)
+    for (auto& it : items_) delete it.object;
+}
 
 void TStringList::CheckIndex(int i) const {
   if (i < 0 || i >= Count()) throw EListError(Format(kSListIndexError, i));
