@@ -199,9 +199,12 @@ std::unique_ptr<TvrMemoView> TvrMemoView::StandingCopy() const {
 
 TvrMemoView::TvrMemoView() {
   ObjectType = gtMemo;
-  BaseName = "Memo";
+  // Short texts made in place and moved: assigned from their characters
+  // they would go through the string's general replace, and every object
+  // read from a page is made here.
+  BaseName = AnsiString("Memo");
   Flags = flStretched | mfWordWrap;
-  Font.Name = kDefaultFace;
+  Font.Name = AnsiString(kDefaultFace);
   Font.Size = kDefaultSize;
   Font.Color = 0;
   Font.Charset = EngineCharset();
@@ -1049,10 +1052,10 @@ bool HasBlanks(const AnsiString& s) {
 
 void TvrMemoView::DrawText() {
   // The object's own font unless the drawing scales it.
-  TFont scaled;
+  std::optional<TFont> scaled;  // made only when the drawing scales the font
   const bool fontScaled = !IsPrinting && ScaleY != 1;
   if (fontScaled) scaled = ScaledFont(Font, ScaleY, IsPrinting);
-  const TFont& f = fontScaled ? scaled : Font;
+  const TFont& f = fontScaled ? *scaled : Font;
   const int cs = RoundToEven(CharSpacing * ScaleX);
   if (Canvas) {
     Canvas->Brush.Style = TBrushStyle::bsClear;

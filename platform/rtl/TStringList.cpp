@@ -50,7 +50,7 @@ int TStringList::Add(const AnsiString& s) { return AddObject(s, nullptr); }
 
 int TStringList::Add(AnsiString&& s) {
   if (sorted_) return AddObject(s, nullptr);
-  items_.push_back(Item{std::move(s), nullptr});
+  items_.emplace_back(std::move(s), nullptr);  // made in its place, not moved there
   return Count() - 1;
 }
 
