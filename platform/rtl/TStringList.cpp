@@ -58,7 +58,7 @@ int TStringList::AddObject(const AnsiString& s, TObject* o) {
   int index = Count();
   if (!sorted_) {
     // Appended: nothing to search for or to move aside.
-    items_.push_back(Item{s, o});
+    items_.emplace_back(s, o);
     return index;
   }
   if (Find(s, index)) {
