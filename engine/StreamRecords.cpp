@@ -110,7 +110,7 @@ void WriteCounted(TStream& s, const AnsiString& text) {
 
 }  // namespace
 
-void ReadString(TStream& s, AnsiString& into) {
+void ReadFullString(TStream& s, AnsiString& into) {
   into.clear();
   const bool inPlace = ReadCountedInPlace(s, into);
   if (!inPlace) into = ReadCounted(s);
@@ -124,7 +124,7 @@ void ReadString(TStream& s, AnsiString& into) {
 
 AnsiString ReadString(TStream& s) {
   AnsiString text;
-  ReadString(s, text);
+  ReadFullString(s, text);
   return text;
 }
 
@@ -248,7 +248,7 @@ void ReadTemplateString(TStream& s, AnsiString& into) {
   if (Engine().StreamVersion < kFirstRecordFormVersion)
     into = ReadLegacyString(s);
   else
-    ReadString(s, into);
+    ReadFullString(s, into);  // a font's name, seldom empty
 }
 
 void ReadTemplateMemo(TStream& s, TStringList& list) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Exceptions.h"
@@ -146,8 +147,12 @@ class TRecordFields {
 // field and the bytes written always agree.
 AnsiString ReadString(TStream& s);
 // The same into `into` (a field of the object being read), in place of a
-// new string moved there: records hold many texts, most of them empty.
-void ReadString(TStream& s, AnsiString& into);
+// new string moved there: records hold many texts, most of them empty. The
+// empty text (no length, the end trailer) is taken from a memory stream in
+// place; every other record, and every other stream, goes through
+// ReadFullString.
+inline void ReadString(TStream& s, AnsiString& into);
+void ReadFullString(TStream& s, AnsiString& into);
 void WriteString(TStream& s, const AnsiString& text, int padWidth = 0);
 
 // String-list record. Lines are cut like texts; a list of more than 65535
@@ -172,5 +177,20 @@ void ReadLegacyMemo(TStream& s, TStringList& list);
 AnsiString ReadTemplateString(TStream& s);
 void ReadTemplateString(TStream& s, AnsiString& into);
 void ReadTemplateMemo(TStream& s, TStringList& list);
+
+inline void ReadString(TStream& s, AnsiString& into) {
+  if (typeid(s) == typeid(TMemoryStream)) {
+    auto& m = static_cast<TMemoryStream&>(s);
+    unsigned char record[3];
+    if (m.ReadWhole(record, 3)) {
+      if (record[0] == 0 && record[1] == 0 && record[2] == kStringTrailerEnd) {
+        into.clear();
+        return;
+      }
+      m.Seek(-3, TSeekOrigin::soCurrent);
+    }
+  }
+  ReadFullString(s, into);
+}
 
 }  // namespace vr

@@ -82,6 +82,20 @@ TCanvas* MeasureCanvas() { return &EngineGlobals().MeasureCanvas(); }
 
 TStringList& MemoWrappedLines() { return EngineGlobals().WrappedLines; }
 
+namespace {
+// A line's width as MeasureMemoText gives it, measured anew.
+int MeasureMemoTextAnew(const TFont& font, const AnsiString& text, int charSpacing, double fontScale) {
+  if (text.empty()) return 0;
+  // The metrics measure along the baseline whatever its turn: the font is
+  // measured as it is, without a copy.
+  int w = fontScale == 1.0 ? TTextMetrics::Instance().TextWidth(font, text)
+                           : RoundToInt(TTextMetrics::Instance().Layout(font, text).Width * fontScale);
+  if (charSpacing != 0)
+    w = ClampToInt(w + int64_t{charSpacing} * static_cast<int64_t>(SplitCharacters(text).size()));
+  return w;
+}
+}  // namespace
+
 int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, double fontScale) {
   if (text.empty()) return 0;
   // A line is measured where it is wrapped and again where it is placed:
@@ -97,12 +111,7 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, 
   if (last.Valid && last.Size == font.Size && last.Style == font.Style && last.CharSpacing == charSpacing &&
       last.FontScale == fontScale && last.Text == text && last.Name == font.Name)
     return last.Width;
-  // The metrics measure along the baseline whatever its turn: the font is
-  // measured as it is, without a copy.
-  int w = fontScale == 1.0 ? TTextMetrics::Instance().TextWidth(font, text)
-                           : RoundToInt(TTextMetrics::Instance().Layout(font, text).Width * fontScale);
-  if (charSpacing != 0)
-    w = ClampToInt(w + int64_t{charSpacing} * static_cast<int64_t>(SplitCharacters(text).size()));
+  const int w = MeasureMemoTextAnew(font, text, charSpacing, fontScale);
   if (last.Name != font.Name) last.Name = font.Name;
   last.Text = text;
   last.Size = font.Size;
@@ -190,9 +199,12 @@ std::unique_ptr<TvrMemoView> TvrMemoView::StandingCopy() const {
 
 TvrMemoView::TvrMemoView() {
   ObjectType = gtMemo;
-  BaseName = "Memo";
+  // Short texts made in place and moved: assigned from their characters
+  // they would go through the string's general replace, and every object
+  // read from a page is made here.
+  BaseName = AnsiString("Memo");
   Flags = flStretched | mfWordWrap;
-  Font.Name = kDefaultFace;
+  Font.Name = AnsiString(kDefaultFace);
   Font.Size = kDefaultSize;
   Font.Color = 0;
   Font.Charset = EngineCharset();
@@ -610,9 +622,15 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
   };
   auto fits = [this, width](const AnsiString& t) { return MeasureMemoText(Font, t, CharSpacing) <= width; };
   const bool wordBreak = (Flags & mfWordBreak) != 0;
-  if (!HasLineBreak(s) && (n < 2 || fits(s))) {
-    out.Add(s + kParagraphMark);
-    return;
+  if (!HasLineBreak(s)) {
+    // A line that fits is one line: measured once, for the drawing too.
+    // Measured anew, the line is not kept as the last one measured (a copy).
+    const int w = n < 2 ? -1 : MeasureMemoTextAnew(Font, s, CharSpacing, 1.0);
+    if (n < 2 || w <= width) {
+      if (n >= 2) fitted_ = {&out, out.Count(), w};
+      out.Add(s + kParagraphMark);
+      return;
+    }
   }
   const int firstLine = out.Count();
   int start = 1, brk = 1, i = 1;
@@ -722,6 +740,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
 
 void TvrMemoView::WrapMemoLines(const TStringList& source, int count, TStringList& wrapped) {
   wrapped.Clear();
+  fitted_ = {};
   const bool turned = (Alignment & alTurned) != 0;
   const int step = FontLineStep();
   int64_t pos = turned ? int64_t{Left} + GapX : int64_t{Top} + GapY;
@@ -890,6 +909,11 @@ void TvrMemoView::EvaluateEditItems() {
 
 void TvrMemoView::Draw(TCanvas& canvas) {
   auto& e = Engine();
+  // The widths the wrapping below measures serve this drawing only.
+  struct TForget {
+    TFittedLine& Line;
+    ~TForget() { Line = {}; }
+  } forget{fitted_};
   Canvas = &canvas;
   if ((Flags & mfAutoWidth) && Memo.Count() > 0 && e.DocMode == dmPrinting) {
     const int w = CalcTextWidth(Memo);
@@ -902,6 +926,9 @@ void TvrMemoView::Draw(TCanvas& canvas) {
   }
   ApplyBandAlign(&canvas);
   PrintMode = false;
+  // Whether the text is wrapped in a state other than the one it is drawn
+  // in: at full size the wrapping's place and size serve the drawing too.
+  bool redo = true;
   if (Memo.Count() > 0) {
     // The text is wrapped from Memo itself (without a last line that is
     // only a paragraph mark) straight into the lines drawn.
@@ -913,15 +940,17 @@ void TvrMemoView::Draw(TCanvas& canvas) {
     const double sx = ScaleX, sy = ScaleY;
     ScaleX = ScaleY = 1;
     BeginDraw();
-    if ((Flags & mfAutoWidth) && e.DocMode == dmPrinting) SetWidth(ClampToInt(int64_t{Width} + 100));
+    const bool widened = (Flags & mfAutoWidth) && e.DocMode == dmPrinting;
+    if (widened) SetWidth(ClampToInt(int64_t{Width} + 100));
     WrapMemoLines(Memo, count, EvaluatedText);
     ScaleX = sx;
     ScaleY = sy;
-    EndDraw();
+    redo = widened || sx != 1 || sy != 1;
+    if (redo) EndDraw();
   } else {
     EvaluatedText.Clear();
   }
-  BeginDraw();
+  if (redo) BeginDraw();
   if (!Exporting) {
     DrawBackground();
     DrawFrame();
@@ -1023,10 +1052,10 @@ bool HasBlanks(const AnsiString& s) {
 
 void TvrMemoView::DrawText() {
   // The object's own font unless the drawing scales it.
-  TFont scaled;
+  std::optional<TFont> scaled;  // made only when the drawing scales the font
   const bool fontScaled = !IsPrinting && ScaleY != 1;
   if (fontScaled) scaled = ScaledFont(Font, ScaleY, IsPrinting);
-  const TFont& f = fontScaled ? scaled : Font;
+  const TFont& f = fontScaled ? *scaled : Font;
   const int cs = RoundToEven(CharSpacing * ScaleX);
   if (Canvas) {
     Canvas->Brush.Style = TBrushStyle::bsClear;
@@ -1083,7 +1112,10 @@ bool TvrMemoView::OutputLine(const AnsiString& line, int& pos, int lineHeight, c
   if (!line.empty() && line.back() == kParagraphMark) unmarked.assign(line, 0, line.size() - 1);
   const AnsiString& s = !line.empty() && line.back() == kParagraphMark ? unmarked : line;
   const double fontScale = CanvasFontScale(Canvas);
-  const int textWidth = MeasureMemoText(f, s, cs, fontScale);
+  // A line the wrapping made whole was measured there in the same font.
+  const bool fitted = fitted_.List == &EvaluatedText && fitted_.Index == LineNo && &f == &Font &&
+                      cs == CharSpacing && fontScale == 1.0;
+  const int textWidth = fitted ? fitted_.Width : MeasureMemoText(f, s, cs, fontScale);
   // The room along the line: the object's width for straight text, its
   // height for turned text.
   const int64_t room = turned ? int64_t{DrawRect.Bottom} - DrawRect.Top : int64_t{DrawRect.Right} - DrawRect.Left;

@@ -210,6 +210,15 @@ class TvrMemoView : public TvrStretcheable {
   // `f` is the font at the object's scale, `cs` its character spacing.
   bool OutputLine(const AnsiString& line, int& pos, int lineHeight, const TRect& clip, const TFont& f, int cs);
   int exportedLineWidth_ = -1;
+  // A line that WrapLine made whole of a text that fits its width: the list
+  // and place it went to and its width in Font and CharSpacing, which the
+  // drawing that follows the wrapping places it by without measuring it
+  // again. Valid only within Draw, which forgets it on leaving.
+  struct TFittedLine {
+    const TStringList* List = nullptr;
+    int Index = -1;
+    int Width = 0;
+  } fitted_;
   void EvaluateHighlight();
   void EvaluateLink();
   void EvaluateSubmit();

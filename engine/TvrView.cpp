@@ -32,13 +32,6 @@ namespace {
 constexpr int kTextStretched = 55190;
 }  // namespace
 
-int RoundToEven(double v) {
-  double r = std::nearbyint(v);  // the default rounding mode: to nearest, ties to even
-  if (!(r >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  if (r > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(r);
-}
-
 TFont ObjectCaptionFont() {
   TFont f;
   f.Name = Utf8ToCp936("宋体");
@@ -514,6 +507,7 @@ void TvrView::BeginDraw() {
   const auto& sc = SavedCoords;
   const double w = sc.FrameWidth;
   int ax, bx, ay, by;
+  int right, bottom;  // DeviceRight() and DeviceBottom()
   if (ScaleX == 1 && ScaleY == 1 && OffsetX == 0 && OffsetY == 0) {
     // Unscaled, as every object of a build and of an export at full size:
     // whole coordinates stay as they are, and the frame's halves are the
@@ -526,6 +520,9 @@ void TvrView::BeginDraw() {
     bx = by = RoundToEven(w / 2);
     GapX = ClampToInt(int64_t{sc.GapX} + bx);
     GapY = ClampToInt(int64_t{sc.GapY} + by / 2);
+    // Whole sums, exact as doubles: what the rounding of the scaled ones gives.
+    right = ClampToInt(int64_t{sc.Left} + sc.Width);
+    bottom = ClampToInt(int64_t{sc.Top} + sc.Height);
   } else {
     SetLeft(ClampToInt(int64_t{RoundToEven(sc.Left * ScaleX)} + OffsetX));
     SetTop(ClampToInt(int64_t{RoundToEven(sc.Top * ScaleY)} + OffsetY));
@@ -537,9 +534,10 @@ void TvrView::BeginDraw() {
     by = RoundToEven(w * ScaleY / 2);
     GapX = ClampToInt(int64_t{RoundToEven(sc.GapX * ScaleX)} + bx);
     GapY = ClampToInt(int64_t{RoundToEven(sc.GapY * ScaleY)} + by / 2);
+    right = DeviceRight();
+    bottom = DeviceBottom();
   }
   FrameWidth = static_cast<float>(w * ScaleX);
-  const int right = DeviceRight(), bottom = DeviceBottom();
   DrawRect.Left = ClampToInt(int64_t{Left} + ((FrameTyp & frLeft) ? ax : 0));
   DrawRect.Top = ClampToInt(int64_t{Top} + ((FrameTyp & frTop) ? ay : 0));
   DrawRect.Right = ClampToInt(int64_t{right} - ((FrameTyp & frRight) ? bx : 0) + 1);

@@ -45,8 +45,19 @@ inline constexpr uint16_t vrNoMemoEdit = 1, vrNoScriptEdit = 2, vrNoContentsEdit
                           vrNoResize = 16, vrNoMove = 32, vrNoDelete = 64;
 // Band alignment.
 enum TBandAlign : uint8_t { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baTop, baRest };
-// The platform's Round: to nearest, ties to even.
-int RoundToEven(double v);
+// The platform's Round: to nearest, ties to even, held to the int range (NaN
+// gives the lowest int). Inline and without a library call: every object
+// drawn places its coordinates through it. Below 2^52, adding 2^52 and taking
+// it away again leaves the whole number nearest to |v| in the default
+// rounding (ties to even); from 2^52 on every double is whole already.
+inline int RoundToEven(double v) {
+  constexpr double kWholeFrom = 4503599627370496.0;  // 2^52
+  double r = v;
+  if (const double a = __builtin_fabs(v); a < kWholeFrom) r = __builtin_copysign((a + kWholeFrom) - kWholeFrom, v);
+  if (!(r >= -2147483648.0)) return -2147483647 - 1;
+  if (r > 2147483647.0) return 2147483647;
+  return static_cast<int>(r);
+}
 
 // The face of the captions that bands, pictures and sub-reports draw on the
 // design surface: 宋体, 9 points, black, in the default character set.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <iomanip>
+#include <limits>
 
 #include "engine/StreamRecords.h"
 #include "engine/TvrParser.h"
@@ -240,6 +243,34 @@ TEST(FrameWidthEncoding, StoredValuesAndBack) {
     EXPECT_FLOAT_EQ(DecodeFrameWidth(EncodeFrameWidth(c.Width)), c.ReadBack) << c.Width;
   }
   EXPECT_FLOAT_EQ(DecodeFrameWidth(11), 0.011f);
+}
+
+// Coordinates round to the nearest whole number, halves to the even one, and
+// are held to the int range: the edges of the double's whole numbers (2^52)
+// and of the int range included.
+TEST(ObjectDrawing, RoundingGoesToTheEvenNeighbourWithinTheIntRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double V;
+    int Rounded;
+  } cases[] = {
+      {0.0, 0},           {-0.0, 0},          {0.5, 0},           {1.5, 2},
+      {2.5, 2},           {-0.5, 0},          {-1.5, -2},         {-2.5, -2},
+      {0.49999999999999994, 0},               {1.4999999999999998, 1},
+      {2.5000000000000004, 3},                {-3.7, -4},         {1e-300, 0},
+      {2147483646.5, 2147483646},             {2147483647.4, INT_MAX},
+      {2147483647.5, INT_MAX},                {-2147483648.5, INT_MIN},
+      {-2147483648.6, INT_MIN},               {-2147483649.0, INT_MIN},
+      {4503599627370495.5, INT_MAX},          {4503599627370497.0, INT_MAX},
+      {-4503599627370495.5, INT_MIN},         {1e300, INT_MAX},   {-1e300, INT_MIN},
+      {inf, INT_MAX},     {-inf, INT_MIN},    {std::nan(""), INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundToEven(c.V), c.Rounded) << std::setprecision(17) << c.V;
+  // Every quarter step over a stretch of both signs, against the C library.
+  for (int q = -4000; q <= 4000; ++q) {
+    const double v = q / 4.0 + (q % 3) * 1e-9;
+    ASSERT_EQ(RoundToEven(v), static_cast<int>(std::nearbyint(v))) << std::setprecision(17) << v;
+  }
 }
 
 TEST(ObjectList, SortedAddKeepsReadingOrder) {
@@ -486,6 +517,17 @@ TEST(ObjectDrawing, BeginDrawScalesAndEndDrawRestores) {
   EXPECT_EQ(v.Width, 100);
   EXPECT_FLOAT_EQ(v.FrameWidth, 2.0f);
   EXPECT_EQ(v.GapX, 2);
+  // Unscaled, an object at the far edge of the coordinates: its right and
+  // bottom ends are held to the int range as the scaled ones are.
+  v.ScaleX = v.ScaleY = 1;
+  v.OffsetX = 0;
+  v.SetBounds(INT_MAX - 50, INT_MIN + 10, 100, 5);
+  v.FrameWidth = 3;
+  v.BeginDraw();
+  EXPECT_EQ(v.DrawRect, (TRect{INT_MAX - 49, INT_MIN + 11, INT_MAX - 1, INT_MIN + 14}));
+  v.EndDraw();
+  EXPECT_EQ(v.Left, INT_MAX - 50);
+  EXPECT_EQ(v.Width, 100);
 }
 
 TEST(ObjectDrawing, BandAlignment) {

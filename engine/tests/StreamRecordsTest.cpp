@@ -59,11 +59,35 @@ TEST(StringRecord, PlainAndPaddedForms) {
 }
 
 TEST(StringRecord, TruncatedRecordsRaise) {
-  for (const std::string& bytes : {B({}), B({3}), B({3, 0, 'a', 'b'}), B({3, 0, 'a', 'b', 'c'}),
-                                   B({1, 0, 'a', 2, 5, 0, 'a'}), B({0xFF, 0xFF, 'a'})}) {
+  for (const std::string& bytes : {B({}), B({0}), B({0, 0}), B({3}), B({3, 0, 'a', 'b'}), B({3, 0, 'a', 'b', 'c'}),
+                                   B({1, 0, 'a', 2, 5, 0, 'a'}), B({0, 0, 2, 1, 0}), B({0xFF, 0xFF, 'a'})}) {
     TMemoryStream in(bytes);
     EXPECT_THROW(ReadString(in), EReadError) << bytes.size();
+    TMemoryStream into(bytes);
+    AnsiString field = "earlier";
+    EXPECT_THROW(ReadString(into, field), EReadError) << bytes.size();
   }
+}
+
+// Texts one after the other, read into fields: the empty ones taken in
+// place leave the stream at the next record, whatever comes before them.
+TEST(StringRecord, EmptyAndFullTextsInARow) {
+  const AnsiString texts[] = {"", "ab", "", "", "\xD6\xD0\xCE\xC4", "", "x"};
+  const std::string bytes = Written([&](TStream& s) {
+    for (const AnsiString& t : texts) WriteString(s, t);
+    WriteString(s, "", 6);  // an empty text's padded copy
+    s.WriteU8('Z');
+  });
+  TMemoryStream in(bytes);
+  AnsiString field = "earlier text, longer than a short string";
+  for (const AnsiString& t : texts) {
+    ReadString(in, field);
+    EXPECT_EQ(field, t);
+  }
+  field = "x";
+  ReadString(in, field);
+  EXPECT_EQ(field, "");
+  EXPECT_EQ(in.ReadU8(), 'Z');
 }
 
 TEST(StringRecord, OverlongTextIsCutWithoutSplittingACharacter) {

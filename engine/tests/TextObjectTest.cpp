@@ -641,6 +641,34 @@ TEST(TextDrawing, AlignmentPlacesLines) {
   EXPECT_EQ(turned.Texts[0].Font.Orientation, 900);
 }
 
+// Each line placed by its own width: lines that fit whole, one after the
+// other, one that wraps, and the same object drawn again with another text
+// and at a zoom (where the font is scaled and the lines measured anew).
+TEST(TextDrawing, RightAlignedLinesTakeTheirOwnWidths) {
+  TEngineGuard guard;
+  Engine().DocMode = dmPrinting;
+  TvrMemoView m;
+  m.SetBounds(10, 20, 200, 200);
+  m.Alignment = alRight;
+  const int right = 10 + 201 - 1 - 2;  // DrawRect's right end less the gap
+  for (const AnsiString& text : {AnsiString("WWWW\r\nii\r\nMiddle line"), AnsiString("ii\r\nWWWW"),
+                                 AnsiString("one two three four five six seven eight nine ten eleven\r\nW")}) {
+    m.Memo.SetText(text);
+    TRecordingCanvas canvas;
+    m.Draw(canvas);
+    ASSERT_GE(canvas.Texts.size(), 2u) << text;
+    for (const auto& t : canvas.Texts) EXPECT_EQ(t.X, right - MeasureMemoText(m.Font, t.Text, 0)) << t.Text;
+  }
+  m.Memo.SetText("WWWW\r\nii");
+  m.ScaleX = m.ScaleY = 2;
+  TRecordingCanvas zoomed;
+  m.Draw(zoomed);
+  ASSERT_EQ(zoomed.Texts.size(), 2u);
+  for (const auto& t : zoomed.Texts)
+    EXPECT_EQ(t.X, 20 + 401 - 1 - 5 - MeasureMemoText(t.Font, t.Text, 0)) << t.Text;  // the gap: 2 * 2 and half the frame
+  EXPECT_NE(zoomed.Texts[0].X - zoomed.Texts[1].X, 0);
+}
+
 TEST(TextDrawing, JustificationSpreadsTheFreeWidthOverBlanks) {
   TEngineGuard guard;
   Engine().DocMode = dmPrinting;

@@ -8,7 +8,12 @@
 
 namespace vr {
 
-TStringList::~TStringList() { Clear(); }
+// The lines go with their vector; only owned objects are freed here (every
+// text object read from a page frees three lists, most of them empty).
+TStringList::~TStringList() {
+  if (ownsObjects_)
+    for (auto& it : items_) delete it.object;
+}
 
 void TStringList::CheckIndex(int i) const {
   if (i < 0 || i >= Count()) throw EListError(Format(kSListIndexError, i));
@@ -45,7 +50,7 @@ int TStringList::Add(const AnsiString& s) { return AddObject(s, nullptr); }
 
 int TStringList::Add(AnsiString&& s) {
   if (sorted_) return AddObject(s, nullptr);
-  items_.push_back(Item{std::move(s), nullptr});
+  items_.emplace_back(std::move(s), nullptr);  // made in its place, not moved there
   return Count() - 1;
 }
 
@@ -53,7 +58,7 @@ int TStringList::AddObject(const AnsiString& s, TObject* o) {
   int index = Count();
   if (!sorted_) {
     // Appended: nothing to search for or to move aside.
-    items_.push_back(Item{s, o});
+    items_.emplace_back(s, o);
     return index;
   }
   if (Find(s, index)) {
