@@ -1,25 +1,31 @@
 // Fuzz target: the readers of outside text in the data layer: data-link
 // files, connection strings (parse, mask, translate) and the masking of
 // credentials in any text, data-set filter texts
-// and the ':name' scanner of SQL texts.
+// the ':name' scanner of SQL texts, and the SQLite driver's texts and numbers
+// as the fetch reads them.
 //
-// The first byte chooses the reader; the rest is its input.
+// The first byte chooses the reader; the rest is its input. A driver's text
+// that the fetch takes as it is must come back whole from the system text
+// made of it; a number it parses must be the C library's own reading of it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "platform/data/ConnectionString.h"
+#include "platform/data/OdbcSupport.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TFilterExpression.h"
 #include "platform/data/TParameters.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string_view in(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
       case 0:
         vr::ReadUdlText(in);
         break;
@@ -42,6 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           return d;
         }();
         for (ds->First(); !ds->Eof(); ds->Next()) expr.Evaluate(*ds);
+        break;
+      }
+      case 3: {
+        vr::Variant v;
+        if (vr::odbc::DriverUtf8TextValue(in, v) && vr::Cp936ToUtf8(v.RawString()) != in) std::abort();
+        const std::string text(in);  // NUL-ended for the C library
+        char* end = nullptr;
+        if (vr::odbc::DriverNumberTextValue(in, true, v) &&
+            (std::strtoll(text.c_str(), &end, 10) != v.RawInt() || end != text.c_str() + text.size()))
+          std::abort();
+        if (vr::odbc::DriverNumberTextValue(in, false, v) &&
+            (std::strtod(text.c_str(), &end) != v.RawFloat() || end != text.c_str() + text.size()))
+          std::abort();
         break;
       }
       default: {

@@ -511,61 +511,37 @@ bool BoundType(TFieldType t, SQLSMALLINT& cType, SQLLEN& width) {
   return true;
 }
 
-// The system text of a text value the SQLite driver gave as UTF-8 (see
-// DriverGivesUtf8Text), into out; false, with out untouched, when the value
-// is to be read again as wide text, which is then the answer: bytes that are
-// no well-formed UTF-8, a character past U+FFFFF (lead byte F4), or one that
-// has no system form.
-bool Utf8TextValue(const unsigned char* p, size_t n, Variant& out) {
+}  // namespace
+
+bool DriverUtf8TextValue(std::string_view text, Variant& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
   size_t i = 0;
   while (i < n && p[i] < 0x80) ++i;
   if (i == n) {
-    out = Variant(std::string_view(reinterpret_cast<const char*>(p), n));
+    out = Variant(text);
     return true;
   }
   while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    // The sequence's length and the range of its second byte (no overlong
-    // form, no surrogate); the bytes after the second are 80..BF.
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF3) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-    } else {
-      return false;
-    }
-    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
-    for (size_t k = 2; k < length; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
+    const size_t length = p[i] == 0xF4 ? 0 : Utf8CharLength(p + i, n - i);
+    if (length == 0) return false;
     i += length;
   }
   try {
-    out = Variant(Utf8ToCp936(std::string_view(reinterpret_cast<const char*>(p), n)));
+    out = Variant(Utf8ToCp936(text));
   } catch (const EEncodingError&) {
     return false;
   }
   return true;
 }
 
-// The value of a number the SQLite driver gave as its text (it holds every
-// value as text, and its own parse in SQL_C_SBIGINT or SQL_C_DOUBLE costs
-// more than ours), into out; false, with out untouched, for anything but
-// the plain forms it writes, "-12" and "-1.5e-07", which is then read again
-// in its C type. A plain decimal parses to the one nearest double, as the
-// driver's strtod gives it.
-bool NumberTextValue(SQLSMALLINT cType, const unsigned char* p, size_t n, Variant& out) {
-  const char* s = reinterpret_cast<const char*>(p);
+bool DriverNumberTextValue(std::string_view text, bool integer, Variant& out) {
+  const char* s = text.data();
+  const size_t n = text.size();
   auto digits = [&](size_t& i) {
     const size_t from = i;
     while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
@@ -574,7 +550,7 @@ bool NumberTextValue(SQLSMALLINT cType, const unsigned char* p, size_t n, Varian
   size_t i = n > 0 && s[0] == '-' ? 1 : 0;
   const size_t whole = digits(i);
   if (whole == 0) return false;
-  if (cType == SQL_C_SBIGINT) {
+  if (integer) {
     long long v = 0;
     // 18 digits never overflow.
     if (i != n || whole > 18) return false;
@@ -596,8 +572,6 @@ bool NumberTextValue(SQLSMALLINT cType, const unsigned char* p, size_t n, Varian
   out = Variant(v);
   return true;
 }
-
-}  // namespace
 
 void Statement::ReadColumn(SQLUSMALLINT c, const TFieldDef& d, Variant& out, std::vector<char16_t>& wbuf,
                            std::string& bbuf) {
@@ -780,9 +754,10 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
         if (ind == SQL_NULL_DATA) {
           out = Variant::Null();
         } else if (b.CType == SQL_C_CHAR) {
-          const bool read = ind != SQL_NO_TOTAL && ind < b.Width &&
-                            (b.Number ? NumberTextValue(b.Number, p, static_cast<size_t>(ind), out)
-                                      : Utf8TextValue(p, static_cast<size_t>(ind), out));
+          const bool whole = ind != SQL_NO_TOTAL && ind < b.Width;
+          const std::string_view text(reinterpret_cast<const char*>(p), whole ? static_cast<size_t>(ind) : 0);
+          const bool read = whole && (b.Number ? DriverNumberTextValue(text, b.Number == SQL_C_SBIGINT, out)
+                                               : DriverUtf8TextValue(text, out));
           if (!read) readWhole(k, out);
         } else if (b.CType != SQL_C_WCHAR) {
           out = FixedValue(defs[k].DataType, p);

@@ -63,6 +63,18 @@ bool DriverTakesWideText(SQLHDBC dbc);
 // UTF-8 up to U+FFFFF exactly; past that, and bytes that are no UTF-8, it
 // widens in a way of its own, which a text read as wide text keeps.
 bool DriverGivesUtf8Text(SQLHDBC dbc);
+// The system text of a text value such a driver gave as UTF-8, into out;
+// false, with out untouched, when the value is to be read again as wide
+// text, which is then the answer: bytes that are no well-formed UTF-8, a
+// character past U+FFFFF (lead byte F4), or one that has no system form.
+bool DriverUtf8TextValue(std::string_view text, Variant& out);
+// The value of a number such a driver gave as its text (it holds every value
+// as text, and its own parse into a C type costs more than ours): a 64-bit
+// integer (`integer`) or a double, into out; false, with out untouched, for
+// anything but the plain forms it writes, "-12" and "-1.5e-07", which are
+// then read again in their C type. A plain decimal parses to the one nearest
+// double, as the driver's strtod gives it.
+bool DriverNumberTextValue(std::string_view text, bool integer, Variant& out);
 // Runs SQL text on a statement: UTF-16 when `wide`, else UTF-8 bytes.
 SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide);
 // Prepares SQL text on a statement without running it, as ExecDirect gives it.

@@ -17,11 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
-namespace {
 
-// The length of the well-formed UTF-8 character at p (no overlong form, no
-// surrogate, nothing past U+10FFFF), within `left` bytes; 0 when there is
-// none.
 size_t Utf8CharLength(const unsigned char* p, size_t left) {
   const unsigned char c = p[0];
   size_t length = 0;
@@ -44,6 +40,8 @@ size_t Utf8CharLength(const unsigned char* p, size_t left) {
     if ((p[k] & 0xC0) != 0x80) return 0;
   return length;
 }
+
+namespace {
 
 class Converter {
  public:

@@ -20,6 +20,11 @@ std::string Utf8ToCp936(std::string_view utf8);
 std::u16string Cp936ToUtf16(std::string_view cp936);
 std::string Utf16ToCp936(std::u16string_view utf16);
 
+// The length of the well-formed UTF-8 character at p (no overlong form, no
+// surrogate, nothing past U+10FFFF), within `left` bytes; 0 when there is
+// none.
+size_t Utf8CharLength(const unsigned char* p, size_t left);
+
 // Lossy forms for edges that must not fail: only input that is no text at
 // all, or a character the other side has no form for, changes. A byte that
 // is not UTF-8, a UTF-16 surrogate without its partner, or a character
