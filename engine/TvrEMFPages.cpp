@@ -181,7 +181,9 @@ TMemoryStream& TvrEMFPages::PageStream(int index) {
     page.WrittenHash = HashOfPage(page);
     page.CopyMark = 0;
   }
-  return StreamOf(page);
+  TMemoryStream& s = StreamOf(page);
+  page.AsSpilled = false;  // the caller may write to it
+  return s;
 }
 
 TMemoryStream& TvrEMFPages::StreamOf(TvrEMFPage& page) {
@@ -192,6 +194,7 @@ TMemoryStream& TvrEMFPages::StreamOf(TvrEMFPage& page) {
     // still held, which the next pass would then have to read back too.
     if (readBack_) Spill(*readBack_);
     page.Stream = std::make_unique<TMemoryStream>(spill_->Read(page.SpillOffset, page.SpillSize));
+    page.AsSpilled = true;
     readBack_ = &page;
   } else if (!held_.empty() && held_.back() != &page) {
     // Counted again at its present size: a page may grow after it is held.
@@ -262,8 +265,11 @@ void TvrEMFPages::Spill(TvrEMFPage& page) {
   if (!page.Stream) return;
   const std::string& bytes = page.Stream->Bytes();
   const auto size = static_cast<int64_t>(bytes.size());
-  // A page read back and left as it was keeps its copy in the file.
-  if (page.SpillOffset >= 0 && page.SpillSize == size && SpilledHash(page) == HashOf(bytes)) {
+  // A page read back and left as it was keeps its copy in the file: known
+  // so when it was not given out for writing since, else told by its hash.
+  const bool asSpilled = page.AsSpilled;
+  page.AsSpilled = false;
+  if (page.SpillOffset >= 0 && page.SpillSize == size && (asSpilled || SpilledHash(page) == HashOf(bytes))) {
     page.Stream.reset();
     return;
   }

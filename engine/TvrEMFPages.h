@@ -93,6 +93,9 @@ struct TvrEMFPage {
   // is written), so that an unchanged page is dropped without writing.
   int64_t SpillOffset = -1;
   int64_t SpillSize = 0;
+  // Read back from that copy and not given out by PageStream since: the
+  // copy still holds its bytes, and spilling it again only drops them.
+  bool AsSpilled = false;
   int64_t HeldSize = 0;  // bytes counted against the budget while held
   // The typed values of its text objects, by ascending Offset; ValuesKept
   // tells that every text record of the page came through the build, so a
