@@ -97,6 +97,11 @@ void TvrPageBuilder::NoteTypedValue(TStream& stream, int64_t offset, int64_t old
   PreparedPages.NoteTypedValue(currentStreamPage_, offset, oldSize, newSize, value, textHash);
 }
 
+bool TvrPageBuilder::KeepsTypedValues() {
+  return currentStreamPage_ >= 0 && currentStreamPage_ < PreparedPages.Count() &&
+         PreparedPages.TypedValuesKnown(currentStreamPage_);
+}
+
 void TvrPageBuilder::PairBands(int header, int data, int footer) {
   for (TvrBand* h = Bands[header].get(); h; h = h->Next.get()) {
     for (TvrBand* d = Bands[data].get(); d; d = d->Next.get())

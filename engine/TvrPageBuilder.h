@@ -335,6 +335,7 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   TvrView* FindObject(const AnsiString& name) override;
   void NoteTypedValue(TStream& stream, int64_t offset, int64_t oldSize, int64_t newSize, const TvrTypedValue* value,
                       size_t textHash) override;
+  bool KeepsTypedValues() override;
   // TvrBuildContext
   bool GetBuildValue(const AnsiString& name, Variant& value) override;
   bool SetBuildValue(const AnsiString& name, const Variant& value) override;
