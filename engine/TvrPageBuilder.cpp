@@ -87,6 +87,7 @@ TMemoryStream& TvrPageBuilder::CurrentStream() {
   s.Seek(0, TSeekOrigin::soEnd);
   currentStream_ = &s;
   currentStreamPage_ = index;
+  currentKeepsValues_ = PreparedPages.TypedValuesKnown(index);
   return s;
 }
 
@@ -98,8 +99,9 @@ void TvrPageBuilder::NoteTypedValue(TStream& stream, int64_t offset, int64_t old
 }
 
 bool TvrPageBuilder::KeepsTypedValues() {
-  return currentStreamPage_ >= 0 && currentStreamPage_ < PreparedPages.Count() &&
-         PreparedPages.TypedValuesKnown(currentStreamPage_);
+  // As the page was when its stream was taken: a page may stop keeping
+  // values since (NoteTypedValue then keeps none), never start again.
+  return currentKeepsValues_;
 }
 
 void TvrPageBuilder::PairBands(int header, int data, int footer) {

@@ -410,6 +410,7 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   // into it are kept beside that page.
   const TStream* currentStream_ = nullptr;
   int currentStreamPage_ = -1;
+  bool currentKeepsValues_ = false;  // that page kept typed values when its stream was taken
   std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
   int columnWidth_ = 0;
   TStringList pageScript_;       // the page script, prepared
