@@ -49,6 +49,10 @@ class TvrPageLink {
                               const TvrTypedValue* value, size_t textHash) {
     (void)stream, (void)offset, (void)oldSize, (void)newSize, (void)value, (void)textHash;
   }
+  // Whether the page being built keeps the typed values of its texts, so
+  // that NoteTypedValue would keep one written now; when not, a text's
+  // value need not be worked out or noted.
+  virtual bool KeepsTypedValues() { return false; }
 };
 
 // A run-time band, as the objects it prints see it.

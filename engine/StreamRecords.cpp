@@ -43,6 +43,16 @@ void TRecordFields::Bytes(const char* bytes, size_t count) {
   n_ += count;
 }
 
+void TRecordFields::ZerosAcross(size_t count) {
+  while (count > 0) {
+    if (n_ == sizeof buf_) Flush();
+    const size_t k = std::min(count, sizeof buf_ - n_);
+    std::memset(buf_ + n_, 0, k);
+    n_ += k;
+    count -= k;
+  }
+}
+
 void TRecordFields::LongString(const AnsiString& text, int padWidth) {
   if (padWidth > 0) {
     Flush();
@@ -57,14 +67,29 @@ void TRecordFields::LongString(const AnsiString& text, int padWidth) {
 
 void TRecordFields::Memo(const TStringList& list) {
   const int n = std::min(list.Count(), kMaxRecordLines);
+  if (n == 0) {
+    Fixed(uint16_t{0}, kMemoEnd);
+    return;
+  }
   Word(static_cast<uint16_t>(n));
-  if (n == 0) Byte(kMemoEnd);
   for (int i = 0; i < n; ++i) {
     const AnsiString& line = list[i];
-    const size_t len = FitLength(line, kMaxRecordText);
-    Word(static_cast<uint16_t>(len));
-    Bytes(line.data(), len);
-    Byte(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
+    const uint8_t end = i + 1 < n ? kMemoLineSeparator : kMemoEnd;
+    const size_t len = line.size();
+    if (len <= kMaxRecordText && n_ + len + 3 <= sizeof buf_) {
+      // A line that is whole and fits the buffer goes into it in place, as
+      // String puts a short text.
+      char* at = buf_ + n_;
+      StoreAt(at, static_cast<uint16_t>(len));
+      if (len > 0) std::memcpy(at + 2, line.data(), len);
+      at[2 + len] = static_cast<char>(end);
+      n_ += len + 3;
+      continue;
+    }
+    const size_t fit = FitLength(line, kMaxRecordText);
+    Word(static_cast<uint16_t>(fit));
+    Bytes(line.data(), fit);
+    Byte(end);
   }
 }
 

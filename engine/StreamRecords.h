@@ -79,7 +79,8 @@ class TRecordFields {
   // into it in place.
   [[gnu::always_inline]] void String(const AnsiString& text, int padWidth = 0) {
     const size_t n = text.size();
-    if (padWidth > 0 || n > kMaxRecordText || n_ + n + 3 > sizeof buf_) {
+    // A text that fits the buffer is shorter than kMaxRecordText: whole.
+    if (padWidth > 0 || n_ + n + 3 > sizeof buf_) {
       LongString(text, padWidth);
       return;
     }
@@ -104,6 +105,16 @@ class TRecordFields {
     char* at = buf_ + n_;
     ((StoreAt(at, v), at += sizeof(T)), ...);
     n_ += k;
+  }
+  // `count` zero bytes: the bytes of a run of fields that are all 0 or
+  // empty texts (an empty text is three zero bytes).
+  void Zeros(size_t count) {
+    if (n_ + count > sizeof buf_) {
+      ZerosAcross(count);
+      return;
+    }
+    std::memset(buf_ + n_, 0, count);
+    n_ += count;
   }
   // The same bytes as WriteMemo(stream, list).
   void Memo(const TStringList& list);
@@ -136,6 +147,7 @@ class TRecordFields {
     n_ += sizeof v;
   }
   void Bytes(const char* bytes, size_t count);
+  void ZerosAcross(size_t count);
   void LongString(const AnsiString& text, int padWidth);
   TStream& s_;
   char buf_[256];

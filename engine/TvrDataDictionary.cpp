@@ -496,8 +496,8 @@ TField* TvrDataDictionary::EntryField(const CacheEntry& c) {
 bool TvrDataDictionary::GetCachedFieldValue(const AnsiString& name, Variant& value) {
   const CacheEntry* c = Cached(name);
   if (!c) return false;
-  value = Variant();
   if (TField* f = EntryField(*c)) GetFieldValue(f, value);
+  else value = Variant();
   return true;
 }
 

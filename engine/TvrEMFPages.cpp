@@ -174,14 +174,22 @@ void TvrEMFPages::Clear() {
 
 TMemoryStream& TvrEMFPages::PageStream(int index) {
   TvrEMFPage& page = Pages(index);
+  TMemoryStream& s = StreamOf(page);
   if (page.CopyMark != 0) {
     // The bytes as they were copied, told before the caller may change them.
     page.WrittenMark = page.CopyMark;
-    page.WrittenSize = page.Stream ? static_cast<int64_t>(page.Stream->Bytes().size()) : page.SpillSize;
-    page.WrittenHash = HashOfPage(page);
+    page.WrittenSize = static_cast<int64_t>(s.Bytes().size());
+    page.WrittenHash = HashOf(s.Bytes());
     page.CopyMark = 0;
   }
-  return StreamOf(page);
+  if (page.AsSpilled) {
+    // The caller may write to it: the copy in the file is then told from
+    // the page by their hashes, the copy's taken now that they are equal.
+    if (!page.SpillHashKnown) page.SpillHash = HashOf(s.Bytes());
+    page.SpillHashKnown = true;
+    page.AsSpilled = false;
+  }
+  return s;
 }
 
 TMemoryStream& TvrEMFPages::StreamOf(TvrEMFPage& page) {
@@ -195,6 +203,7 @@ TMemoryStream& TvrEMFPages::StreamOf(TvrEMFPage& page) {
     std::string room;
     if (readBack_) Spill(*readBack_, &room);
     page.Stream = std::make_unique<TMemoryStream>(spill_->Read(page.SpillOffset, page.SpillSize, std::move(room)));
+    page.AsSpilled = true;
     readBack_ = &page;
   } else if (!held_.empty() && held_.back() != &page) {
     // Counted again at its present size: a page may grow after it is held.
@@ -258,24 +267,38 @@ void TvrEMFPages::KeepWithinBudget(const TvrEMFPage* keep) {
 }
 
 size_t TvrEMFPages::SpilledHash(const TvrEMFPage& page) const {
-  return spill_->HashAt(page.SpillOffset, page.SpillSize);
+  if (!page.SpillHashKnown) {
+    // Read back for the comparison that asks: a copy that cannot be read
+    // (its write failed) compares as no page's bytes.
+    try {
+      page.SpillHash = HashOf(spill_->Read(page.SpillOffset, page.SpillSize));
+    } catch (const EStreamError&) {
+      return 0;
+    }
+    page.SpillHashKnown = true;
+  }
+  return page.SpillHash;
 }
 
 void TvrEMFPages::Spill(TvrEMFPage& page, std::string* freed) {
   if (!page.Stream) return;
   const std::string& bytes = page.Stream->Bytes();
   const auto size = static_cast<int64_t>(bytes.size());
-  // A page read back and left as it was keeps its copy in the file.
-  if (page.SpillOffset >= 0 && page.SpillSize == size && SpilledHash(page) == HashOf(bytes)) {
+  // A page read back and left as it was keeps its copy in the file: known
+  // so when it was not given out for writing since, else told by its hash.
+  const bool asSpilled = page.AsSpilled;
+  page.AsSpilled = false;
+  if (page.SpillOffset >= 0 && page.SpillSize == size && (asSpilled || SpilledHash(page) == HashOf(bytes))) {
     if (freed) *freed = std::move(page.Stream->Bytes());
     page.Stream.reset();
     return;
   }
-  if (!spill_) spill_ = std::make_unique<TSpillFile>("the prepared pages", "pages", &HashOf);
+  if (!spill_) spill_ = std::make_unique<TSpillFile>("the prepared pages", "pages");
   // Written behind the build, which goes on meanwhile: a read of the page
-  // waits for it. The writer works out its hash as it writes it.
+  // waits for it.
   page.SpillOffset = spill_->AppendLater(std::move(page.Stream->Bytes()));
   page.SpillSize = size;
+  page.SpillHashKnown = false;
   page.Stream.reset();
 }
 
@@ -351,6 +374,7 @@ std::string TvrEMFPages::DropPageStream(int index) {
   page.Stream = std::make_unique<TMemoryStream>();
   page.SpillOffset = -1;
   page.SpillSize = 0;
+  page.SpillHashKnown = false;
   return bytes;
 }
 

@@ -88,11 +88,19 @@ struct TvrEMFPage {
   std::unique_ptr<TMemoryStream> Stream;
   std::unique_ptr<TvrRebuiltPage> Page;
   int32_t PageNumber = 0;
-  // Its last copy in the spill file: offset (-1: none) and length. The
-  // file keeps a hash of the copy (worked out behind the build as the copy
-  // is written), so that an unchanged page is dropped without writing.
+  // Its last copy in the spill file: offset (-1: none) and length. A page
+  // read back and unchanged is dropped again without writing (told by
+  // AsSpilled, else by the hashes of its bytes and of the copy).
   int64_t SpillOffset = -1;
   int64_t SpillSize = 0;
+  // Read back from that copy and not given out by PageStream since: the
+  // copy still holds its bytes, and spilling it again only drops them.
+  bool AsSpilled = false;
+  // The hash of that copy's bytes, worked out only when a comparison asks
+  // for it (most copies are read back unchanged or never compared); known
+  // once worked out, until the page is spilled anew.
+  mutable size_t SpillHash = 0;
+  mutable bool SpillHashKnown = false;
   int64_t HeldSize = 0;  // bytes counted against the budget while held
   // The typed values of its text objects, by ascending Offset; ValuesKept
   // tells that every text record of the page came through the build, so a

@@ -375,6 +375,11 @@ void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
 void TvrMemoView::SaveToStream(TStream& s) {
   // The common fields and the text object's own in one gathering.
   TRecordFields f(s);
+  SaveMemoFields(f);
+  f.Flush();
+}
+
+void TvrMemoView::SaveMemoFields(TRecordFields& f) {
   SaveViewFields(f);
   f.String(Font.Name);
   f.Fixed(int32_t{Font.Size}, static_cast<uint16_t>(FontStyleToInt(Font.Style)), int32_t{Font.Color}, Alignment,
@@ -384,6 +389,16 @@ void TvrMemoView::SaveToStream(TStream& s) {
     f.String(HighlightStr);
   }
   const TOstraReportLink& l = ReportLink;
+  if (l.IsDefault() && SubmitInfo.IsDefault() && OnlineWrite.IsDefault()) {
+    // No link, submit or editing record, as nearly every text has: their
+    // fields as written below, all zero or empty but the link's kind and
+    // MergeRepValues.
+    f.Fixed(LineSpacing, CharSpacing, uint8_t{0}, lkWebPage);
+    f.Zeros(3 * 3 + 4);  // the link's texts and parameter count
+    f.Fixed(uint8_t{MergeRepValues}, uint8_t{0});
+    f.Zeros(2 * 3 + 5 + 3 * 3 + 4);  // the submit texts; the editing record's fields, texts and item count
+    return;
+  }
   const int linkPad = l.Enabled ? kLinkTextPad : 0;
   f.Fixed(LineSpacing, CharSpacing, l.Enabled, l.Kind);
   f.String(l.Condition, linkPad);
@@ -410,7 +425,6 @@ void TvrMemoView::SaveToStream(TStream& s) {
     f.String(w.Items[static_cast<size_t>(i)].Value);
     f.String(w.Items[static_cast<size_t>(i)].DisplayText);
   }
-  f.Flush();
 }
 
 void TvrMemoView::LoadFromStream(TStream& s) {
@@ -520,12 +534,18 @@ bool TvrMemoView::OneExpression() {
   return oneExpression_;
 }
 
-void TvrMemoView::ExpandMemoLines() {
+bool TvrMemoView::PageKeepsTypedValues() {
+  TvrPageLink* page = Engine().PageLink;
+  return page && page->KeepsTypedValues();
+}
+
+void TvrMemoView::ExpandMemoLines(bool keeps) {
   EvaluatedText.Clear();
   const bool oneExpression = OneExpression();
+  // Typed values are worked out only for a page that keeps them.
   // A value given with the text by the code that set it (a cross-tab's
   // cell) stays while the text is still that text.
-  const bool given = !oneExpression && TypedValue.Kind >= TvrTypedValue::tvNumber &&
+  const bool given = keeps && !oneExpression && TypedValue.Kind >= TvrTypedValue::tvNumber &&
                      MemoValueHash(Memo) == TypedValueHash;
   if (!given) {
     TypedValue = {};
@@ -556,7 +576,7 @@ void TvrMemoView::ExpandMemoLines() {
       continue;
     }
     if (!HasLineBreak(line)) {
-      EvaluatedText.Add(line);  // no line break: the line as it is
+      EvaluatedText.Add(std::move(line));  // no line break: the line as it is
       continue;
     }
     TStringList parts;
@@ -569,10 +589,16 @@ void TvrMemoView::ExpandMemoLines() {
     TypedValue.Kind = TvrTypedValue::tvText;
     TypedValueHash = 0;
   }
-  if (oneExpression && !Engine().CollectingAggregates) {
+  if (keeps && oneExpression && !Engine().CollectingAggregates) {
     const TvrNameState& names = NameState();
     TypedValue = TypedValueOf(names.CurValue, names.CurFormatCode, names.CurFormatText);
-    if (TypedValue.Kind >= TvrTypedValue::tvNumber) TypedValueHash = MemoValueHash(EvaluatedText);
+    if (TypedValue.Kind >= TvrTypedValue::tvNumber) {
+      TypedValueHash = MemoValueHash(EvaluatedText);
+      if (EvaluatedText.Count() == 1) {
+        typedLine_ = EvaluatedText[0];
+        typedLineHash_ = TypedValueHash;
+      }
+    }
   }
 }
 
@@ -1181,19 +1207,39 @@ void TvrMemoView::ExportData() {
 
 // ---- printing ------------------------------------------------------------------------
 
-void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
+void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier, bool keepsTypedValues) {
   // The typed value goes beside the page when it is still the value of the
   // text being written (a before-print handler or a cut may have changed it).
+  TvrPageLink* page = keepsTypedValues ? Engine().PageLink : nullptr;  // none: nothing to note
+  // The plain text object's header and record in one gathering; a kind
+  // derived from it writes its record its own way.
+  const bool plain = typeid(*this) == typeid(TvrMemoView);
+  auto writeRecord = [this, plain](TStream& to) {
+    if (!plain) {
+      WriteObjectHeader(to);
+      SaveToStream(to);
+      return;
+    }
+    TRecordFields f(to);
+    f.Byte(ObjectType);
+    if (ObjectType == gtAddIn) f.String(ClassName());
+    SaveMemoFields(f);
+    f.Flush();
+  };
   const TvrTypedValue* typed = nullptr;
-  if (TypedValue.Kind >= TvrTypedValue::tvNumber && MemoValueHash(EvaluatedText) == TypedValueHash) typed = &TypedValue;
-  TvrPageLink* page = Engine().PageLink;
+  if (page && TypedValue.Kind >= TvrTypedValue::tvNumber) {
+    // The one line last hashed for a value, when it is the text, tells the
+    // hash without hashing it again.
+    const bool known =
+        typedLineHash_ == TypedValueHash && EvaluatedText.Count() == 1 && EvaluatedText[0] == typedLine_;
+    if (known || MemoValueHash(EvaluatedText) == TypedValueHash) typed = &TypedValue;
+  }
   const int64_t at = stream.Position();
   if (!replaceEarlier && at == stream.Size()) {
     // A new copy at the end of the page is written in place; one that
     // fails on the way leaves the page as it was.
     try {
-      WriteObjectHeader(stream);
-      SaveToStream(stream);
+      writeRecord(stream);
     } catch (...) {
       stream.SetSize(at);
       throw;
@@ -1205,8 +1251,7 @@ void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
     return;
   }
   TMemoryStream record;
-  WriteObjectHeader(record);
-  SaveToStream(record);
+  writeRecord(record);
   const std::string& bytes = record.Bytes();
   if (!replaceEarlier) {
     LastStreamPos = static_cast<int32_t>(stream.Position());
@@ -1275,7 +1320,8 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     ReportLinkOf(e.CurReport)->DoBeforePrint(EvaluatedText, this);
     if (EvaluatedText.Text() != before) prepare = false;
   }
-  if (prepare) ExpandMemoLines();
+  const bool keepsTypedValues = PageKeepsTypedValues();
+  if (prepare) ExpandMemoLines(keepsTypedValues);
   if (!IsVisible()) {
     DrawMode = dmPrintWhole;
     PrintMode = false;
@@ -1306,19 +1352,19 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     DataRowIndex = (ParentBand && ParentBand->HasDataSource()) ? ParentBand->RecordNo() : -1;
     if (HasControlSubReport && e.CurReport)
       if (auto* states = links.DrillDownStates) states->Register(this, false);
-    TStringList allLines;
+    std::optional<TStringList> allLines;  // the whole text of one cut over pages
     if (DrawMode == dmCutOverPages) {
       BeginDraw();
       {
         TRestore<TCanvas*> canvas(Canvas, nullptr);  // count the lines that fit without drawing them
         DrawText();
       }
-      allLines = EvaluatedText;
+      allLines.emplace(EvaluatedText);
       TStringList first;
       bool hasMark = false;
-      for (int k = 0; k < LineNo && k < allLines.Count(); ++k) {
-        first.Add(allLines[k]);
-        if (allLines[k].find(kParagraphMark) != AnsiString::npos) hasMark = true;
+      for (int k = 0; k < LineNo && k < allLines->Count(); ++k) {
+        first.Add((*allLines)[k]);
+        if ((*allLines)[k].find(kParagraphMark) != AnsiString::npos) hasMark = true;
       }
       if (!hasMark) first.Add(AnsiString(1, kParagraphMark));
       EvaluatedText = first;
@@ -1357,7 +1403,7 @@ void TvrMemoView::PrintToStream(TStream& stream) {
           SetTop(MergedPos);
           SetHeight(MergedSize);
         }
-        WriteCopy(stream, !newRun);
+        WriteCopy(stream, !newRun, keepsTypedValues);
         if (cross) {
           SetLeft(oldPos);
           SetWidth(oldSize);
@@ -1367,7 +1413,7 @@ void TvrMemoView::PrintToStream(TStream& stream) {
         }
       }
     } else {
-      WriteCopy(stream, false);
+      WriteCopy(stream, false, keepsTypedValues);
       if (Flags & mfSuppress) {
         LastPageNo = links.PreparedPageNo;
         MergedPos = cross ? Left : Top;
@@ -1377,7 +1423,8 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     }
     if (DrawMode == dmCutOverPages) {
       TStringList rest;
-      for (int k = LineNo; k < allLines.Count(); ++k) rest.Add(allLines[k]);
+      if (allLines)
+        for (int k = LineNo; k < allLines->Count(); ++k) rest.Add((*allLines)[k]);
       EvaluatedText = rest;
     }
   } catch (...) {

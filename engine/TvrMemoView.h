@@ -148,9 +148,10 @@ class TvrMemoView : public TvrStretcheable {
   bool MergeRepValues = false;
   // The value behind the text when the whole text is one expression that
   // gives a number or a date (none otherwise): set by ExpandMemoLines while
-  // the report is built, kept beside the prepared page, and given back to
-  // the rebuilt object while the page is exported. TypedValueHash is the
-  // MemoValueHash of the text it was made with.
+  // the report is built onto a page that keeps typed values, kept beside
+  // the prepared page, and given back to the rebuilt object while the page
+  // is exported. TypedValueHash is the MemoValueHash of the text it was made
+  // with.
   TvrTypedValue TypedValue;
   size_t TypedValueHash = 0;
 
@@ -179,7 +180,7 @@ class TvrMemoView : public TvrStretcheable {
   // (CALCWIDTH); the text being printed is left as it was.
   int PreparedTextWidth();
   // Text preparation: EvaluatedText from Memo with expressions expanded.
-  void ExpandMemoLines();
+  void ExpandMemoLines() { ExpandMemoLines(PageKeepsTypedValues()); }
   // Wraps EvaluatedText into MemoWrappedLines(); sets TextHeight and LineHeight.
   void WrapMemoLines() { WrapMemoLines(EvaluatedText, EvaluatedText.Count(), MemoWrappedLines()); }
   // The same for the first `count` lines of `source`, into `out` (which is
@@ -225,9 +226,18 @@ class TvrMemoView : public TvrStretcheable {
   void EvaluateEditItems();
   // Writes the record for a printed copy: at the end, or over an earlier
   // copy's record (the tail after it is moved to fit).
-  void WriteCopy(TStream& stream, bool replaceEarlier);
+  // `keepsTypedValues`: the page being built keeps them (PageKeepsTypedValues).
+  void WriteCopy(TStream& stream, bool replaceEarlier, bool keepsTypedValues);
+  void ExpandMemoLines(bool keepsTypedValues);
+  static bool PageKeepsTypedValues();
+  // The record's fields that SaveToStream writes, gathered into `f`.
+  void SaveMemoFields(TRecordFields& f);
 
   int32_t lastRecordSize_ = 0;  // bytes of the record at LastStreamPos
+  // The one line of a text last hashed for its typed value, and that hash
+  // (MemoValueHash of the line alone).
+  AnsiString typedLine_;
+  size_t typedLineHash_ = 0;
   // Whether the one line of the text is one bracketed expression, for the
   // line it was found for (the text of a list's object stays the same).
   AnsiString oneExpressionLine_;

@@ -87,6 +87,7 @@ TMemoryStream& TvrPageBuilder::CurrentStream() {
   s.Seek(0, TSeekOrigin::soEnd);
   currentStream_ = &s;
   currentStreamPage_ = index;
+  currentKeepsValues_ = PreparedPages.TypedValuesKnown(index);
   return s;
 }
 
@@ -95,6 +96,12 @@ void TvrPageBuilder::NoteTypedValue(TStream& stream, int64_t offset, int64_t old
   // A record written anywhere else (another builder's page, a copy) keeps no value.
   if (&stream != currentStream_ || currentStreamPage_ < 0 || currentStreamPage_ >= PreparedPages.Count()) return;
   PreparedPages.NoteTypedValue(currentStreamPage_, offset, oldSize, newSize, value, textHash);
+}
+
+bool TvrPageBuilder::KeepsTypedValues() {
+  // As the page was when its stream was taken: a page may stop keeping
+  // values since (NoteTypedValue then keeps none), never start again.
+  return currentKeepsValues_;
 }
 
 void TvrPageBuilder::PairBands(int header, int data, int footer) {

@@ -335,6 +335,7 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   TvrView* FindObject(const AnsiString& name) override;
   void NoteTypedValue(TStream& stream, int64_t offset, int64_t oldSize, int64_t newSize, const TvrTypedValue* value,
                       size_t textHash) override;
+  bool KeepsTypedValues() override;
   // TvrBuildContext
   bool GetBuildValue(const AnsiString& name, Variant& value) override;
   bool SetBuildValue(const AnsiString& name, const Variant& value) override;
@@ -409,6 +410,7 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   // into it are kept beside that page.
   const TStream* currentStream_ = nullptr;
   int currentStreamPage_ = -1;
+  bool currentKeepsValues_ = false;  // that page kept typed values when its stream was taken
   std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
   int columnWidth_ = 0;
   TStringList pageScript_;       // the page script, prepared

@@ -79,6 +79,9 @@ void TvrReport::BindGlobalParser() {
 }
 
 void TvrReport::GetVariableValue(const AnsiString& name, Variant& value) {
+  // A data field found before, as most names of a build are, answers at
+  // once when no handler of the caller's comes first.
+  if (!OnGetValue && Dictionary.GetCachedFieldValue(name, value)) return;
   auto& ns = NameState();
   value = Variant();
   if (OnGetValue) OnGetValue(name, value);

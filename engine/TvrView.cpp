@@ -43,6 +43,10 @@ TFont ObjectCaptionFont() {
 
 int32_t EncodeFrameWidth(float width) {
   if (!(width > 0)) return 0;  // negative widths and NaN
+  if (width <= kFrameWidthWholeLimit) {
+    const auto whole = static_cast<int32_t>(width);  // most frames are a whole width
+    if (whole == width) return whole;
+  }
   double w = width;
   if (w == std::floor(w) && w <= kFrameWidthWholeLimit) return static_cast<int32_t>(w);
   int32_t thousandths = RoundToEven(w * 1000);
