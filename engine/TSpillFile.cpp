@@ -37,7 +37,7 @@ bool WritesBehind() {
 
 void TSpillFile::SetWriteBehind(int mode) { gWriteBehind = mode; }
 
-TSpillFile::TSpillFile(std::string what, const std::string& prefix, THash hash) : what_(std::move(what)), hash_(hash) {
+TSpillFile::TSpillFile(std::string what, const std::string& prefix) : what_(std::move(what)) {
   const AnsiString folder = GetPackageTempFolder();
   if (folder.empty()) throw EWriteError("cannot keep " + what_ + " on disk: no private temporary folder");
   std::string name = DiskPathForCreate(folder) + prefix + "-XXXXXX";
@@ -100,11 +100,7 @@ int64_t TSpillFile::Append(std::initializer_list<std::string_view> pieces) {
 
 int64_t TSpillFile::AppendLater(std::string&& bytes) {
   if (writesBehind_ < 0) writesBehind_ = WritesBehind() ? 1 : 0;
-  if (!writesBehind_) {
-    const int64_t at = Append(bytes);
-    if (hash_) hashes_.push_back({at, static_cast<int64_t>(bytes.size()), hash_(bytes)});
-    return at;
-  }
+  if (!writesBehind_) return Append(bytes);
   const int64_t at = end_;
   const size_t size = bytes.size();
   bool wake = false;
@@ -149,42 +145,20 @@ void TSpillFile::WriteBehind() {
     lock.unlock();
     int error = 0;
     size_t written = 0;
-    std::vector<TPieceHash> hashes;
     for (const auto& [at, bytes] : batch) {
       if (!WriteAt({bytes}, at)) {
         error = errno;
         break;
       }
       written += bytes.size();
-      if (hash_) hashes.push_back({at, static_cast<int64_t>(bytes.size()), hash_(bytes)});
     }
     lock.lock();
-    hashes_.insert(hashes_.end(), hashes.begin(), hashes.end());
     // Their memory goes back on the caller's thread, which made it.
     for (auto& piece : batch) written_.push_back(std::move(piece.second));
     behindBytes_ -= written;
     if (error) failed_ = error;
     forCaller_.notify_all();
   }
-}
-
-size_t TSpillFile::HashAt(int64_t at, int64_t size) {
-  if (!hash_) return 0;
-  auto found = [&]() -> const TPieceHash* {
-    const auto it = std::lower_bound(hashes_.begin(), hashes_.end(), std::pair(at, size), [](const TPieceHash& h, auto key) {
-      return h.At < key.first || (h.At == key.first && h.Size < key.second);
-    });
-    return it != hashes_.end() && it->At == at && it->Size == size ? &*it : nullptr;
-  };
-  std::unique_lock<std::mutex> lock(lock_);
-  // Only the piece asked for is waited for, not what was appended after
-  // it: a piece written long ago is there at once.
-  if (writer_.joinable() && behindBytes_ > 0 && !found()) {
-    forWriter_.notify_one();
-    forCaller_.wait(lock, [&] { return failed_ || behindBytes_ == 0 || found(); });
-  }
-  const TPieceHash* piece = found();
-  return piece ? piece->Hash : 0;
 }
 
 std::string TSpillFile::Read(int64_t at, int64_t size, std::string room) {

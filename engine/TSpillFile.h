@@ -24,13 +24,10 @@ namespace vr {
 
 class TSpillFile {
  public:
-  // A hash of a piece's bytes (see HashAt).
-  using THash = size_t (*)(std::string_view bytes);
   // `what` names the bytes in the messages of its errors ("the prepared
   // pages"); `prefix` starts the file's name. Raises EWriteError when the
-  // file cannot be made. With `hash`, the file keeps the hash of each piece
-  // appended by AppendLater.
-  TSpillFile(std::string what, const std::string& prefix, THash hash = nullptr);
+  // file cannot be made.
+  TSpillFile(std::string what, const std::string& prefix);
   // Ends the writer behind: what it has not written yet goes with the file.
   ~TSpillFile();
   TSpillFile(const TSpillFile&) = delete;
@@ -50,11 +47,6 @@ class TSpillFile {
   int64_t AppendLater(std::string&& bytes);
   // Waits until every byte appended is written; raises a write that failed.
   void Wait();
-  // The hash of the `size` bytes that AppendLater appended at `at`, worked
-  // out by the writer behind as it writes them (so that the caller does
-  // not go over them once more): waits for the writer. 0 for a file without
-  // a hash, no such piece, or a piece whose write failed.
-  size_t HashAt(int64_t at, int64_t size);
   // `size` bytes from offset `at`, once what was appended is written.
   // Raises EReadError (EWriteError for a failed write behind). `room`:
   // memory the caller has let go (the bytes of the piece read before), in
@@ -81,7 +73,6 @@ class TSpillFile {
   void RaiseFailed();
 
   std::string what_;
-  THash hash_;
   int fd_ = -1;
   int64_t end_ = 0;
   int writesBehind_ = -1;  // decided at the first AppendLater
@@ -94,13 +85,6 @@ class TSpillFile {
   std::deque<std::pair<int64_t, std::string>> behind_;
   size_t behindBytes_ = 0;  // queued or being written
   std::vector<std::string> written_;  // written, to be freed by the caller
-  // The hashes of the pieces of AppendLater, by offset and size ascending
-  // (the writer takes the pieces in order). Under lock_ while writing behind.
-  struct TPieceHash {
-    int64_t At, Size;
-    size_t Hash;
-  };
-  std::vector<TPieceHash> hashes_;
   bool ending_ = false;
   int failed_ = 0;          // errno of a write behind that failed
 };

@@ -58,35 +58,6 @@ TEST_F(SpillFile, BytesWrittenBehindReadBackAsAppended) {
   for (const auto& [at, bytes] : pieces) EXPECT_TRUE(file.Read(at, int64_t(bytes.size())) == bytes) << at;
 }
 
-// The hash of each piece appended later, worked out behind the caller or at
-// once: that of its bytes, told by its place and size; none for a place
-// where no such piece starts, or in a file that keeps no hashes.
-TEST_F(SpillFile, KeepsTheHashOfEachPieceAppendedLater) {
-  const TSpillFile::THash hash = [](std::string_view b) { return std::hash<std::string_view>{}(b) | 1; };
-  for (const int behind : {2, 1}) {
-    SCOPED_TRACE(behind);
-    TSpillFile::SetWriteBehind(behind);
-    TSpillFile file("the test's pages", "test", hash);
-    std::vector<std::pair<int64_t, std::string>> pieces;
-    for (int i = 0; i < 40; ++i) {
-      std::string bytes = Piece(i, i % 5 == 4 ? (size_t{1} << 20) + size_t(i) : 1000 + size_t(i));
-      if (i % 7 == 3) {
-        file.Append(bytes);  // a piece appended at once has no hash
-        continue;
-      }
-      pieces.emplace_back(file.AppendLater(std::string(bytes)), std::move(bytes));
-    }
-    for (const auto& [at, bytes] : pieces) {
-      EXPECT_EQ(file.HashAt(at, int64_t(bytes.size())), hash(bytes)) << at;
-      EXPECT_EQ(file.HashAt(at, int64_t(bytes.size()) - 1), 0u) << at;
-      EXPECT_EQ(file.HashAt(at + 1, int64_t(bytes.size())), 0u) << at;
-    }
-    TSpillFile plain("the test's pages", "test");
-    const int64_t at = plain.AppendLater(Piece(1, 100));
-    EXPECT_EQ(plain.HashAt(at, 100), 0u);
-  }
-}
-
 // A piece read into the memory of one read before (what a reader lets go)
 // is its own bytes, whatever that memory held; a read past the end is an
 // error, never the old bytes.
