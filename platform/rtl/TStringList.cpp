@@ -50,7 +50,7 @@ int TStringList::Add(const AnsiString& s) { return AddObject(s, nullptr); }
 
 int TStringList::Add(AnsiString&& s) {
   if (sorted_) return AddObject(s, nullptr);
-  items_.emplace_back(std::move(s), nullptr);  // made in its place, not moved there
+  items_.push_back(Item{std::move(s), nullptr});
   return Count() - 1;
 }
 
@@ -58,7 +58,7 @@ int TStringList::AddObject(const AnsiString& s, TObject* o) {
   int index = Count();
   if (!sorted_) {
     // Appended: nothing to search for or to move aside.
-    items_.emplace_back(s, o);
+    items_.push_back(Item{s, o});
     return index;
   }
   if (Find(s, index)) {
