@@ -58,6 +58,12 @@ def screenshot(html, name):
     if os.geteuid() == 0:
         args.insert(2, "--no-sandbox")  # Chromium starts as root only so
     done = subprocess.run(["timeout", "120", *args], capture_output=True, text=True)
+    if done.returncode == 124:
+        # A headless Chromium now and then never ends (seen once in many
+        # runs, on a busy machine): it is asked once more, with a profile
+        # of its own.
+        args = [a + "-again" if a.startswith("--user-data-dir=") else a for a in args]
+        done = subprocess.run(["timeout", "120", *args], capture_output=True, text=True)
     assert done.returncode == 0 and os.path.exists(shot), (name, done.returncode, done.stderr[-2000:])
     return open(shot, "rb").read()
 
