@@ -613,14 +613,6 @@ std::shared_ptr<const TTextLayout> TTextMetrics::BuildSharedLayout(const TFont& 
   return layout;
 }
 
-namespace {
-bool IsAscii(const AnsiString& text) {
-  for (unsigned char b : text)
-    if (b >= 0x80) return false;
-  return true;
-}
-}  // namespace
-
 // Measured from this thread's own font (TImpl::LocalFont), without the
 // shared lock, which the threads that wrap and measure side by side (a
 // build and the readers of its export) would otherwise take turns at for
